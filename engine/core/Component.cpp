@@ -1,0 +1,68 @@
+#include "engine/core/Component.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/MethodTable.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return _Owner->GetTransform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (_Enabled == enabled) return;
+    _Enabled = enabled;
+    Scene& scene = _Owner->GetScene();
+    if (!IsAlive() || !scene.IsLive() || _Owner->_Pending || !_Owner->ActiveInHierarchy()) return;
+    if (enabled) {
+        if (!_Live) scene.Enable(*this);
+    } else if (_Live) {
+        scene.Disable(*this);
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!IsAlive() || !_Owner->GetScene().IsLive() || !_Owner->ActiveInHierarchy()) {
+        Log::Error("Routine not started: '" + _Owner->Name + "' is inactive or destroyed");
+        return {};
+    }
+    return _Owner->GetScene().Routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    if (handle.State()) _Owner->GetScene().Routines().Stop(handle.State());
+}
+
+void Component::StopAllRoutines() {
+    if (_Routines.empty()) return;
+    std::vector<std::shared_ptr<RoutineState>> routines = std::move(_Routines);
+    _Routines.clear();
+    _Owner->GetScene().Routines().StopMany(routines);
+}
+
+void Component::TrackRoutine(std::shared_ptr<RoutineState> state) {
+    // Drop finished routines first so a component that starts many short ones stays small.
+    std::erase_if(_Routines, [](const auto& routine) { return !routine->Running; });
+    _Routines.push_back(std::move(state));
+}
+
+void Component::Invoke(std::string_view method, float delaySeconds) {
+    const MethodEntry* entry = MethodTable::Find(*this, method);
+    if (entry == nullptr) {
+        Log::Error("Invoke: '" + _Owner->Name + "' has no method named '" + std::string(method) + "'");
+        return;
+    }
+    if (!IsAlive()) return;
+    _Owner->GetScene().ScheduleInvoke(*this, *entry, Time::GameTime() + std::max(delaySeconds, 0.f));
+}
+
+void Component::CancelInvoke(std::string_view method) { _Owner->GetScene().CancelInvokes(*this, method); }
+void Component::CancelInvoke() { _Owner->GetScene().CancelInvokes(*this, {}); }
+bool Component::IsInvoking(std::string_view method) const { return _Owner->GetScene().IsInvoking(*this, method); }
+
+} // namespace engine
