@@ -48,8 +48,9 @@ float AnimationCurve::Evaluate(float t) const {
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
-    const auto position = std::upper_bound(Keys.begin(), Keys.end(), key, EarlierThan);
-    return static_cast<int>(Keys.insert(position, key) - Keys.begin());
+    const auto index = std::upper_bound(Keys.begin(), Keys.end(), key, EarlierThan) - Keys.begin();
+    Keys.insert(Keys.begin() + index, key);
+    return static_cast<int>(index);
 }
 
 int AnimationCurve::AddKey(float time, float value) {

@@ -40,10 +40,11 @@ SceneObject& Scene::CreatePendingObject(std::string name, Transform* parent) {
     return object;
 }
 
-void Scene::Awaken(SceneObject& root) {
+void Scene::Awaken(const std::vector<SceneObject*>& roots) {
     std::vector<Component*> components;
-    std::vector<SceneObject*> stack{&root};
+    std::vector<SceneObject*> stack;
     // Pre-order walk: clear the pending mark and gather components of active objects.
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
     while (!stack.empty()) {
         SceneObject* object = stack.back();
         stack.pop_back();

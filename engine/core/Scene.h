@@ -39,8 +39,8 @@ public:
     SceneObject& CreateObject(std::string name = "Object", Transform* parent = nullptr);
     // For loaders: an object whose hooks wait until Awaken is called on its tree's root.
     SceneObject& CreatePendingObject(std::string name, Transform* parent);
-    // Runs creation for a pending tree (see the order above).
-    void Awaken(SceneObject& root);
+    // Runs creation for pending trees, all of them together (see the order above).
+    void Awaken(const std::vector<SceneObject*>& roots);
 
     // Deferred destroy: the object (with its subtree) or component reads as null at once,
     // leaves every loop and stops its routines; disable/destroy hooks and memory release

@@ -1,0 +1,46 @@
+#pragma once
+// Scene and prefab files. An object node:
+//   { "name": "Car", "tag": "Untagged", "layer": 0, "active": true,
+//     "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//     "components": [ { "type": "Rigidbody", "enabled": true, "Mass": 1200 } ],
+//     "children": [ ... ] }
+// A scene file: { "type": "Scene", "objects": [ node, ... ] }.
+// A prefab file: { "type": "Prefab", "root": node } or, for a variant,
+//   { "type": "Prefab", "base": "prefabs/Car", "root": partial node } where the partial node
+// overrides its base: keys replace, components match by type (the n-th of a type matches the
+// n-th), children match by name (likewise), nested objects merge, lists replace,
+// "remove": true deletes a matched component or child, and unmatched entries are added.
+// Every problem gives one error line "<file>: <json path>: <what>" and loading goes on with
+// what is sound.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/data/LoadContext.h"
+
+namespace engine {
+
+class SceneSerializer {
+public:
+    // Builds a pending tree from an object node under `parent`; hooks wait for Awaken.
+    static SceneObject* BuildObject(Scene& scene, const Json& node, Transform* parent, LoadContext& context);
+    // Resolves the queued in-file references against context.Roots.
+    static void ResolveReferences(LoadContext& context);
+    static Json SaveObject(const SceneObject& object, SaveContext& context);
+
+    // Loads a scene file into `scene` (which keeps its surviving objects); false when the
+    // file cannot be read at all.
+    static bool LoadScene(Scene& scene, const std::string& contentPath);
+    // Loads a scene document (already parsed) into `scene`.
+    static bool LoadSceneJson(Scene& scene, const Json& document, LoadContext& context);
+    static Json SaveScene(const Scene& scene);
+
+    // The prefab document with its base chain merged in, or nullopt (error logged).
+    static std::optional<Json> ResolvePrefabJson(const std::string& contentPath, const Json& document,
+                                                 LoadContext& context);
+};
+
+} // namespace engine
