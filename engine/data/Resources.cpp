@@ -140,8 +140,9 @@ Asset* Resources::LoadAsset(std::string_view contentPath, std::string* failure) 
         Prefab& ref = *prefab;
         store.Assets.emplace(key, std::move(prefab));
         if (!resolved || !ref.Build(*resolved, context)) {
+            // The reason is already logged against the prefab file itself.
             store.Assets.erase(key);
-            Report(failure, key, "the prefab has no usable root object");
+            if (failure != nullptr) *failure = "the prefab cannot be built (see the error above)";
             return nullptr;
         }
         return &ref;

@@ -1,6 +1,8 @@
 #include "engine/data/SceneSerializer.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -170,6 +172,23 @@ bool SceneSerializer::LoadScene(Scene& scene, const std::string& contentPath) {
     if (!document) return false;
     LoadContext context(path);
     return LoadSceneJson(scene, *document, context);
+}
+
+bool SceneSerializer::LoadSceneFile(Scene& scene, const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        Log::Error(file.string() + ": file cannot be read");
+        return false;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    const Json document = Json::parse(text.str(), nullptr, false);
+    if (document.is_discarded()) {
+        Log::Error(file.string() + ": JSON syntax error");
+        return false;
+    }
+    LoadContext context(file.string());
+    return LoadSceneJson(scene, document, context);
 }
 
 bool SceneSerializer::LoadSceneJson(Scene& scene, const Json& document, LoadContext& context) {

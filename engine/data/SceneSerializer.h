@@ -12,6 +12,7 @@
 // "remove": true deletes a matched component or child, and unmatched entries are added.
 // Every problem gives one error line "<file>: <json path>: <what>" and loading goes on with
 // what is sound.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // Loads a scene file into `scene` (which keeps its surviving objects); false when the
     // file cannot be read at all.
     static bool LoadScene(Scene& scene, const std::string& contentPath);
+    // Loads a scene file given by its file-system path (a designer's file outside the
+    // content folders); errors name that path.
+    static bool LoadSceneFile(Scene& scene, const std::filesystem::path& file);
     // Loads a scene document (already parsed) into `scene`.
     static bool LoadSceneJson(Scene& scene, const Json& document, LoadContext& context);
     static Json SaveScene(const Scene& scene);
