@@ -35,13 +35,22 @@ const SceneObject* Pick(const Range& candidates, std::string_view step, NameOf&&
     return nullptr;
 }
 
+// "Name[k]", built by appending (GCC 12 warns falsely on chained string additions).
+std::string Indexed(std::string_view name, int index) {
+    std::string text(name);
+    text += '[';
+    text += std::to_string(index);
+    text += ']';
+    return text;
+}
+
 std::string Step(const SceneObject& object, const std::vector<const SceneObject*>& siblings) {
     int index = 0;
     for (const SceneObject* sibling : siblings) {
         if (sibling == &object) break;
         if (sibling->Name == object.Name) ++index;
     }
-    return index == 0 ? object.Name : object.Name + "[" + std::to_string(index) + "]";
+    return index == 0 ? object.Name : Indexed(object.Name, index);
 }
 
 std::vector<const SceneObject*> ChildrenOf(const SceneObject& object) {
@@ -86,8 +95,9 @@ std::optional<std::string> ObjectPath::Of(const Object& target, const std::vecto
             if (other.get() == component) break;
             if (TypeRegistry::NameOf(*other) == type) ++index;
         }
-        path += ":" + type;
-        if (index > 0) path += "[" + std::to_string(index) + "]";
+        path += ':';
+        path += type;
+        if (index > 0) path = Indexed(path, index);
     }
     return path;
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/data/Resources.h"
-#include "tests/engine/data/DataTestTypes.h"
+#include "tests/fixtures/DataTestTypes.h"
 #include "tests/fixtures/RuntimeFixture.h"
 
 namespace datatest {

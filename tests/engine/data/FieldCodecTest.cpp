@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "tests/engine/data/DataTestTypes.h"
+#include "tests/fixtures/DataTestTypes.h"
 
 namespace {
 

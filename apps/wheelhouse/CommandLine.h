@@ -1,0 +1,24 @@
+#pragma once
+// The executable's options. Parse errors are reported as one line naming the option.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wheelhouse {
+
+struct CommandLine {
+    std::string Scene;                // a build-list name, a build index or a scene file; empty: index 0
+    std::vector<std::string> ContentFolders;
+    bool Headless = false;
+    std::optional<double> Seconds;    // stop after this much real (simulated) time
+    std::optional<std::uint64_t> Seed;
+    bool Mobile = false;
+    bool Help = false;
+
+    // Fills the options from argv; on a bad argument gives nullopt and writes why to `error`.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& arguments, std::string& error);
+    static const char* Usage();
+};
+
+} // namespace wheelhouse

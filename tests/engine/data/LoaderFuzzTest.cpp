@@ -1,0 +1,86 @@
+// The loader's fuzz inputs, replayed as a test: every content fixture, mutated many times
+// with a fixed seed (bit flips, cut ends, spliced bytes, swapped values), must load or fail
+// with error lines, never crash, and leave no objects behind.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "tests/fixtures/LoaderFuzzInput.h"
+
+namespace {
+
+std::vector<std::string> Corpus() {
+    std::vector<std::string> files;
+    const auto root = std::filesystem::path(WHEELHOUSE_SOURCE_DIR) / "tests/fixtures/content";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream stream(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << stream.rdbuf();
+        files.push_back(text.str());
+    }
+    return files;
+}
+
+std::string Mutate(std::string text, engine::Random& random) {
+    static const std::vector<std::string> values = {"null", "-1", "1e309", "\"inf\"", "[]", "{}", "\"#\"",
+                                                    "\"#../x\"", "\"prefabs/Crate#Lid:Probe[9]\"", "true"};
+    const int edits = random.Range(1, 4);
+    for (int i = 0; i < edits && !text.empty(); ++i) {
+        const auto at = static_cast<std::size_t>(random.Range(0, static_cast<int>(text.size())));
+        switch (random.Range(0, 4)) {
+        case 0: text[at] = static_cast<char>(text[at] ^ (1 << random.Range(0, 8))); break;
+        case 1: text.resize(at); break;
+        case 2: text.insert(at, text.substr(static_cast<std::size_t>(random.Range(0, static_cast<int>(text.size()))), 12)); break;
+        default: {
+            // Replace the next value after a colon, keeping the syntax valid more often.
+            const auto colon = text.find(':', at);
+            if (colon == std::string::npos) break;
+            const auto end = text.find_first_of(",}]", colon);
+            if (end == std::string::npos) break;
+            text.replace(colon + 1, end - colon - 1, values[static_cast<std::size_t>(random.Range(0, static_cast<int>(values.size())))]);
+        }
+        }
+    }
+    return text;
+}
+
+TEST(LoaderFuzzTest, MutatedContentNeverCrashesTheLoader) {
+    engine::Runtime::Get().Reset();
+    engine::Log::SetEchoToStderr(false);
+    engine::LogCapture log;
+    engine::Random random(20261222);
+    const auto corpus = Corpus();
+    ASSERT_GE(corpus.size(), 8u);
+    int inputs = 0;
+    for (int round = 0; round < 300; ++round) {
+        for (const auto& file : corpus) {
+            const std::string input = Mutate(file, random);
+            testing_support::LoadFuzzInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+            ++inputs;
+            ASSERT_EQ(engine::Runtime::Get().ActiveScene().ObjectCount(), 0u) << input;
+        }
+        log.Clear(); // keep memory flat; what matters is that every input returned
+    }
+    engine::Log::SetEchoToStderr(true);
+    EXPECT_GT(inputs, 2000);
+    engine::Runtime::Get().Reset();
+}
+
+TEST(LoaderFuzzTest, CorruptedInputsAreReported) {
+    engine::Runtime::Get().Reset();
+    engine::Log::SetEchoToStderr(false);
+    engine::LogCapture log;
+    const std::string input = R"({"type": "Scene", "objects": [{"name": 3, "components": [{"type": "Probe", "Mass": []}]}]})";
+    testing_support::LoadFuzzInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    engine::Log::SetEchoToStderr(true);
+    EXPECT_EQ(log.Errors(), 2);
+    engine::Runtime::Get().Reset();
+}
+
+} // namespace
