@@ -14,7 +14,10 @@ Mesh* MeshFilter::GetMesh() {
 Mesh* MeshFilter::CurrentMesh() const { return HasOwnMesh() ? _OwnMesh.get() : SharedMesh.Get(); }
 
 bool MeshFilter::HasOwnMesh() const {
-    return _OwnMesh != nullptr && _OwnMeshSource.Get() != nullptr && _OwnMeshSource == SharedMesh;
+    if (_OwnMesh == nullptr) return false;
+    // The copy stays valid while SharedMesh still names its source (or the copy itself);
+    // it also outlives an unloaded source, whose Ref then reads null like SharedMesh.
+    return _OwnMeshSource == SharedMesh || SharedMesh.Get() == _OwnMesh.get();
 }
 
 } // namespace engine

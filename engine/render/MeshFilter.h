@@ -16,8 +16,8 @@ public:
     Ref<Mesh> SharedMesh;
 
     // This object's own copy of SharedMesh, made on the first call and owned by the filter;
-    // null while there is no SharedMesh. When SharedMesh is replaced, the next call copies
-    // the new one.
+    // null while there is no SharedMesh. When SharedMesh is replaced by another mesh, the
+    // next call copies that one instead.
     Mesh* GetMesh();
     // What a renderer or collider should use: the private copy if one was made, otherwise
     // SharedMesh (either may be null).

@@ -1,0 +1,15 @@
+#pragma once
+// Scene-object shortcuts.
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+struct OtherExtentions {
+    // Activates or deactivates the whole object that holds `component`.
+    static void SetActive(engine::Component& component, bool value);
+    // Gives `object` and then every descendant, depth first, the layer `layer` (0..31).
+    static void SetLayerRecursively(engine::SceneObject& object, int layer);
+};
+
+} // namespace game

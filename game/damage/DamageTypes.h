@@ -1,0 +1,8 @@
+#pragma once
+// Registers the damage components with the type registry, so content files can name them
+// ("DamageableObject", "MoveableDO"). Calling it again does nothing.
+namespace game {
+
+void RegisterDamageTypes();
+
+} // namespace game

@@ -1,0 +1,85 @@
+// Runs the executable as a player or a designer would and reads what it prints.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "apps/wheelhouse/CommandLine.h"
+
+namespace {
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Output; // standard output and standard error together
+};
+
+RunResult Wheelhouse(const std::string& arguments) {
+    const std::string command = std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
+    RunResult run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
+    const int status = pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string Designer = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/designer";
+
+TEST(WheelhouseTest, DefaultSceneRunsHeadlessAndSummarises) {
+    const RunResult run = Wheelhouse("--headless --seconds 1 --seed 3");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("running headless (--headless)"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("scene 'TestTrack' ran 1.00 s: 60 frames, 50 fixed steps"), std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+}
+
+TEST(WheelhouseTest, SceneByIndexNameAndFile) {
+    EXPECT_EQ(Wheelhouse("--headless --seconds 0.1 --scene 0").ExitCode, 0);
+    EXPECT_EQ(Wheelhouse("--headless --seconds 0.1 --scene TestTrack").ExitCode, 0);
+    const RunResult file = Wheelhouse("--headless --seconds 0.1 --scene " + Designer + "/scenes/Sandbox.json");
+    EXPECT_EQ(file.ExitCode, 0) << file.Output;
+    EXPECT_NE(file.Output.find("scene 'Sandbox'"), std::string::npos) << file.Output;
+    const RunResult content = Wheelhouse("--headless --seconds 0.1 --content " + Designer + " --scene scenes/Sandbox");
+    EXPECT_EQ(content.ExitCode, 0) << content.Output;
+    EXPECT_NE(content.Output.find("1 objects"), std::string::npos) << content.Output;
+}
+
+TEST(WheelhouseTest, UnloadableSceneExitsWithOneLine) {
+    const RunResult missing = Wheelhouse("--headless --scene NoSuchScene");
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Output.find("wheelhouse: cannot load the scene 'NoSuchScene'"), std::string::npos)
+        << missing.Output;
+    const RunResult broken = Wheelhouse("--headless --scene " + Designer + "/scenes/Unreadable.json");
+    EXPECT_EQ(broken.ExitCode, 1) << broken.Output;
+    EXPECT_NE(broken.Output.find("Unreadable.json: JSON syntax error"), std::string::npos) << broken.Output;
+}
+
+TEST(WheelhouseTest, BadOptionsExitWithUsage) {
+    for (const char* arguments : {"--speed 3", "--seconds", "--seconds -1", "--seed x"}) {
+        SCOPED_TRACE(arguments);
+        const RunResult run = Wheelhouse(arguments);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_NE(run.Output.find("usage: wheelhouse"), std::string::npos) << run.Output;
+    }
+}
+
+TEST(CommandLineTest, ParsesEveryOption) {
+    std::string error;
+    const auto options = wheelhouse::CommandLine::Parse(
+        {"--scene", "Snow", "--content", "a", "--content", "b", "--headless", "--seconds", "2.5", "--seed", "9",
+         "--mobile"},
+        error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->Scene, "Snow");
+    EXPECT_EQ(options->ContentFolders, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(options->Headless);
+    EXPECT_DOUBLE_EQ(*options->Seconds, 2.5);
+    EXPECT_EQ(*options->Seed, 9u);
+    EXPECT_TRUE(options->Mobile);
+}
+
+} // namespace
