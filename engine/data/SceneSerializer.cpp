@@ -228,6 +228,19 @@ Json SceneSerializer::SaveScene(const Scene& scene) {
     return Json{{"type", "Scene"}, {"objects", std::move(objects)}};
 }
 
+Json SceneSerializer::SaveAsset(const Asset& asset) {
+    const TypeInfo* info = TypeRegistry::FindFor(asset);
+    if (info == nullptr || !info->CreateAsset) {
+        Log::Error("'" + asset.Path + "': an asset of unregistered type " + typeid(asset).name() + " cannot be saved");
+        return nullptr;
+    }
+    SaveContext context;
+    Json document = Json::object();
+    document["type"] = info->Name;
+    info->SaveFields(&asset, document, context);
+    return document;
+}
+
 // ---- prefab variants --------------------------------------------------------------------
 
 namespace {
@@ -245,7 +258,21 @@ std::string NameOf(const Json& node) {
                                                                                  : std::string("Object");
 }
 
-bool Removes(const Json& entry) { return entry.is_object() && entry.value("remove", false) == true; }
+bool Removes(const Json& entry) {
+    if (!entry.is_object()) return false;
+    const auto it = entry.find("remove");
+    return it != entry.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The entry without its "remove": false marker, which is not an object key.
+Json WithoutMarker(const Json& entry) {
+    Json copy = entry;
+    if (copy.is_object()) {
+        const auto it = copy.find("remove");
+        if (it != copy.end() && it->is_boolean()) copy.erase(it);
+    }
+    return copy;
+}
 
 // Objects merge key by key; everything else replaces.
 void MergeValue(Json& base, const Json& over) {
@@ -276,12 +303,12 @@ void MergeList(Json& base, const Json& over, KeyOf keyOf, MergeEntry mergeEntry)
             }
         }
         if (match == base.size()) {
-            if (!Removes(entry)) base.push_back(entry);
+            if (!Removes(entry)) base.push_back(WithoutMarker(entry));
             removed.push_back(false);
         } else if (Removes(entry)) {
             removed[match] = true;
         } else {
-            mergeEntry(base[match], entry);
+            mergeEntry(base[match], WithoutMarker(entry));
         }
     }
     Json kept = Json::array();

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/data/Asset.h"
 #include "engine/data/LoadContext.h"
 
 namespace engine {
@@ -41,6 +42,9 @@ public:
     // Loads a scene document (already parsed) into `scene`.
     static bool LoadSceneJson(Scene& scene, const Json& document, LoadContext& context);
     static Json SaveScene(const Scene& scene);
+    // An asset file's document: {"type": ..., fields...}; references to other assets are
+    // written as their content paths. Null (with an error line) for unregistered types.
+    static Json SaveAsset(const Asset& asset);
 
     // The prefab document with its base chain merged in, or nullopt (error logged).
     static std::optional<Json> ResolvePrefabJson(const std::string& contentPath, const Json& document,

@@ -4,6 +4,7 @@
 
 #include "engine/data/BuildList.h"
 #include "engine/data/Prefab.h"
+#include "engine/data/SceneSerializer.h"
 #include "tests/engine/data/DataFixture.h"
 
 namespace {
@@ -85,6 +86,18 @@ TEST_F(ResourcesTest, UnloadedAssetReadsNullAndReloadsFresh) {
     auto* again = Resources::Load<ProbeAsset>("settings/First");
     ASSERT_NE(again, nullptr);
     EXPECT_FLOAT_EQ(again->Value, 4.5f);
+}
+
+TEST_F(ResourcesTest, SavedAssetLoadsBackTheSame) {
+    auto* first = Resources::Load<ProbeAsset>("settings/First");
+    const engine::Json saved = engine::SceneSerializer::SaveAsset(*first);
+    EXPECT_EQ(saved, engine::Json::parse(R"({"type": "ProbeAsset", "Value": 4.5, "Next": "settings/Second"})"));
+    ProbeAsset copy;
+    engine::LoadContext context("copy");
+    engine::TypeRegistry::Find("ProbeAsset")->LoadFields(&copy, saved, context, {"type"});
+    EXPECT_FLOAT_EQ(copy.Value, 4.5f);
+    EXPECT_EQ(copy.Next.Get(), first->Next.Get());
+    EXPECT_EQ(context.ErrorCount(), 0);
 }
 
 TEST_F(ResourcesTest, BuildListKeepsSoundEntries) {

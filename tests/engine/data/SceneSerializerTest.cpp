@@ -148,6 +148,19 @@ TEST_F(PrefabTest, VariantOverridesRemovesAndAdds) {
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
+TEST_F(PrefabTest, MalformedRemoveMarkersAreReportedNotThrown) {
+    const auto variant = engine::Json::parse(R"({"type": "Prefab", "base": "prefabs/Crate",
+        "root": {"children": [{"name": "Lid", "remove": "yes"}, {"name": "Side", "remove": false}]}})");
+    engine::LoadContext context("prefabs/Odd");
+    const auto resolved = engine::SceneSerializer::ResolvePrefabJson("prefabs/Odd", variant, context);
+    ASSERT_TRUE(resolved.has_value());
+    engine::Prefab prefab;
+    ASSERT_TRUE(prefab.Build(*resolved, context));
+    EXPECT_EQ(prefab.Root()->GetTransform().ChildCount(), 3); // nothing removed
+    EXPECT_EQ(Logged.Count(LogLevel::Error, "prefabs/Odd: /root/children/0/remove: unknown key 'remove' of an object"), 1);
+    EXPECT_EQ(Logged.Errors(), 1);
+}
+
 TEST_F(PrefabTest, BaseLoopIsAnErrorNotAHang) {
     EXPECT_EQ(engine::Resources::Load<engine::Prefab>("prefabs/LoopA"), nullptr);
     EXPECT_EQ(Logged.CountContaining(LogLevel::Error, "base chain loops"), 1);
