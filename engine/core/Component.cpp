@@ -18,7 +18,9 @@ void Component::SetEnabled(bool enabled) {
     if (_Enabled == enabled) return;
     _Enabled = enabled;
     Scene& scene = _Owner->GetScene();
-    if (!IsAlive() || !scene.IsLive() || _Owner->_Pending || !_Owner->ActiveInHierarchy()) return;
+    // Not created yet (an earlier create hook of the same activation got here first): the
+    // creation still to come enables it, so its create hook runs before its enable hook.
+    if (!IsAlive() || !scene.IsLive() || _Owner->_Pending || !_Owner->ActiveInHierarchy() || !_Created) return;
     if (enabled) {
         if (!_Live) scene.Enable(*this);
     } else if (_Live) {

@@ -30,6 +30,7 @@ public:
         for (auto& entry : _Entries) {
             if (entry.Id == id) Remove(entry);
         }
+        CompactIfIdle();
     }
     // Removes every handler subscribed with this owner.
     void UnsubscribeAll(const Object* owner) {
@@ -37,9 +38,11 @@ public:
         for (auto& entry : _Entries) {
             if (entry.Owned && entry.Owner == owner->Life()) Remove(entry);
         }
+        CompactIfIdle();
     }
     void Clear() {
         for (auto& entry : _Entries) Remove(entry);
+        CompactIfIdle();
     }
 
     bool HasSubscribers() const {
@@ -63,7 +66,8 @@ public:
             std::shared_ptr<Handler> handler = entry.Callback;
             (*handler)(args...);
         }
-        if (--_Depth == 0 && _Holes > 0) Compact();
+        --_Depth;
+        CompactIfIdle();
     }
 
 private:
@@ -73,13 +77,15 @@ private:
         std::shared_ptr<LifeToken> Owner;
         bool Owned;
     };
+    // Only marks the entry: callers may be walking the list, so the holes are closed by
+    // CompactIfIdle once the walk is over.
     void Remove(Entry& entry) {
         if (!entry.Callback) return;
         entry.Callback = nullptr;
         ++_Holes;
-        if (_Depth == 0) Compact();
     }
-    void Compact() {
+    void CompactIfIdle() {
+        if (_Depth != 0 || _Holes == 0) return;
         std::erase_if(_Entries, [](const Entry& entry) { return !entry.Callback; });
         _Holes = 0;
     }

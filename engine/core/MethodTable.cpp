@@ -4,8 +4,8 @@
 
 namespace engine {
 
-std::vector<MethodEntry>& MethodTable::Entries() {
-    static std::vector<MethodEntry> entries;
+std::deque<MethodEntry>& MethodTable::Entries() {
+    static std::deque<MethodEntry> entries;
     return entries;
 }
 

@@ -2,10 +2,10 @@
 // Per-type table of methods callable by name: delayed calls ("KillMe" after 3 s) and
 // data-bound UI events (a button calling "SceneChangerWithValue" with 2). A method
 // registered on a base type is found for every derived type.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -37,7 +37,8 @@ public:
 
 private:
     static void Add(MethodEntry entry);
-    static std::vector<MethodEntry>& Entries();
+    // A deque: pending delayed calls point at entries, so adding one must not move the rest.
+    static std::deque<MethodEntry>& Entries();
 };
 
 } // namespace engine

@@ -47,10 +47,11 @@ public:
     }
 
     // Equality follows the engine's object equality: two dead refs are equal, and a dead
-    // ref equals null.
+    // ref equals null. The pointer overload takes T* exactly (const pointers compare through
+    // the conversion to T*); a const T* parameter would tie with that conversion.
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
-    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+    friend bool operator==(const Ref& a, T* b) { return a.Get() == b; }
 
 private:
     T* _Target = nullptr;

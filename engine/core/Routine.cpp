@@ -39,6 +39,7 @@ void Park(Routine::Handle handle, RoutineWait wait, double resumeAt) {
     if (!state || !state->Running || state->Scheduler == nullptr) return;
     state->Wait = wait;
     state->ResumeAt = resumeAt;
+    state->ParkedFrame = Time::FrameCount();
     RoutineScheduler& scheduler = *state->Scheduler;
     switch (wait) {
     case RoutineWait::Frame: scheduler._Frame.push_back(state); break;
@@ -138,13 +139,24 @@ void RoutineScheduler::ResumeList(std::vector<std::shared_ptr<RoutineState>>& li
 void RoutineScheduler::ResumeFixedStep() { ResumeList(_Fixed); }
 
 void RoutineScheduler::ResumeFrame() {
-    ResumeList(_Frame);
+    // A wait begun in this frame (by a start or update hook) is for a later frame.
+    const std::int64_t frame = Time::FrameCount();
+    _Scratch.swap(_Frame);
+    for (const auto& state : _Scratch) {
+        if (!state->Running) continue;
+        if (state->ParkedFrame < frame) {
+            Resume(state);
+        } else {
+            _Frame.push_back(state);
+        }
+    }
+    _Scratch.clear();
     if (_Seconds.empty()) return;
     const double now = Time::GameTime();
     _Scratch.swap(_Seconds);
     for (const auto& state : _Scratch) {
         if (!state->Running) continue;
-        if (state->ResumeAt <= now) {
+        if (state->ParkedFrame < frame && state->ResumeAt <= now + Time::DueTolerance) {
             Resume(state);
         } else {
             _Seconds.push_back(state);

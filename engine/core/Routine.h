@@ -9,7 +9,9 @@
 //   }
 //   RoutineHandle handle = StartRoutine(Blink(*this));
 #include <coroutine>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -27,6 +29,7 @@ struct RoutineState {
     bool Executing = false;
     RoutineWait Wait = RoutineWait::None;
     double ResumeAt = 0; // scaled game time, for RoutineWait::Seconds
+    std::int64_t ParkedFrame = 0; // frame number when the current wait began
     std::shared_ptr<RoutineState> Child;              // the routine this one awaits
     std::vector<std::shared_ptr<RoutineState>> Waiters; // routines awaiting this one
 };
@@ -102,7 +105,8 @@ struct WaitFixedStep {
     void await_resume() const noexcept {}
 };
 
-// Resume once `Seconds` of scaled time have passed (checked every frame; frozen at scale 0).
+// Resume once `Seconds` of scaled time have passed (checked every frame, from the next one
+// on; frozen at scale 0).
 struct WaitSeconds {
     float Seconds = 0;
     bool await_ready() const noexcept { return false; }
@@ -120,7 +124,10 @@ struct WaitEndOfFrame {
 };
 
 // Resume when the routine behind `Target` ends (at once if it is not running).
+// Not an aggregate on purpose: g++ 12 destroys the members of an aggregate-initialised
+// co_await operand twice, which would drop a reference to the awaited routine's state.
 struct WaitRoutine {
+    explicit WaitRoutine(RoutineHandle target) : Target(std::move(target)) {}
     RoutineHandle Target;
     bool await_ready() const noexcept { return !Target.IsRunning(); }
     void await_suspend(Routine::Handle h) const;

@@ -15,11 +15,15 @@ Runtime& Runtime::Get() {
 Runtime::Runtime() : _Scene(std::make_unique<Scene>(true)) {}
 
 void Runtime::Reset() {
+    // Teardown hooks run while this is still the active scene: they may ask for it.
+    for (SceneObject* root : _Scene->Roots()) _Scene->Destroy(*root);
+    _Scene->FlushDestroyed();
     _Scene.reset();
     Time::Reset();
     _Scene = std::make_unique<Scene>(true);
     _Accumulator = 0;
     _RequestedScene = -1;
+    MaxFixedStepsPerFrame = DefaultMaxFixedStepsPerFrame;
 }
 
 int Runtime::FindSceneIndex(std::string_view name) const {
@@ -91,6 +95,8 @@ void Runtime::RunFixedStep() {
 
 void Runtime::Tick(float realDeltaSeconds) {
     TimeState& time = Time::State();
+    // Counted first, so the fixed steps of a frame see the same number as its updates.
+    ++time.FrameCount;
     realDeltaSeconds = std::max(realDeltaSeconds, 0.f);
     time.UnscaledDeltaTime = realDeltaSeconds;
     time.RealTime += realDeltaSeconds;
@@ -111,7 +117,6 @@ void Runtime::Tick(float realDeltaSeconds) {
     time.GameTime += time.DeltaTime;
     // Keep the fixed clock from drifting ahead of or behind the frame clock by more than a step.
     time.FixedTime = std::clamp(time.FixedTime, time.GameTime - step, time.GameTime + step);
-    ++time.FrameCount;
 
     _Scene->RunStarts();
     _Scene->RunServicesBeginFrame();

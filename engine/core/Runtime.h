@@ -27,7 +27,8 @@ public:
     using SceneLoader = std::function<bool(Scene& scene, const std::string& path)>;
 
     static Runtime& Get();
-    // A fresh live scene and clocks; the build list and loader stay. For tests and start-up.
+    // A fresh live scene, clocks and loop settings; the build list and loader stay. For tests
+    // and start-up.
     void Reset();
 
     Scene& ActiveScene() { return *_Scene; }
@@ -55,7 +56,8 @@ public:
     // Runs `frames` frames of `deltaSeconds` each (tests, headless runs).
     void RunFrames(int frames, float deltaSeconds);
 
-    int MaxFixedStepsPerFrame = 50;
+    static constexpr int DefaultMaxFixedStepsPerFrame = 50;
+    int MaxFixedStepsPerFrame = DefaultMaxFixedStepsPerFrame;
 
 private:
     Runtime();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MethodTable.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -94,10 +95,12 @@ void Scene::RefreshActivation(SceneObject& root) {
     if (!_Live) return;
     for (SceneObject* object : deactivated) {
         if (object->_Pending || !object->IsAlive()) continue;
-        for (auto& component : object->_Components) {
-            if (component->_Live && component->IsAlive()) Disable(*component);
+        // Index loops: disable hooks (and routines released by the stops) may add components.
+        auto& components = object->_Components;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (components[i]->_Live && components[i]->IsAlive()) Disable(*components[i]);
         }
-        for (auto& component : object->_Components) component->StopAllRoutines();
+        for (std::size_t i = 0; i < components.size(); ++i) components[i]->StopAllRoutines();
     }
     std::vector<Component*> components;
     for (SceneObject* object : activated) {
@@ -228,15 +231,22 @@ void Scene::ScheduleInvoke(Component& component, const MethodEntry& method, doub
 }
 
 void Scene::CancelInvokes(const Component& component, std::string_view method) {
-    std::erase_if(_Invocations, [&](const Invocation& invocation) {
+    const auto matches = [&](const Invocation& invocation) {
         return invocation.Target.Get() == &component && (method.empty() || invocation.Method->Name == method);
-    });
+    };
+    std::erase_if(_Invocations, matches);
+    // Calls still to come in the batch RunDueInvokes is working through.
+    for (Invocation& invocation : _InvocationScratch) {
+        if (matches(invocation)) invocation.Target.Reset();
+    }
 }
 
 bool Scene::IsInvoking(const Component& component, std::string_view method) const {
-    return std::any_of(_Invocations.begin(), _Invocations.end(), [&](const Invocation& invocation) {
+    const auto matches = [&](const Invocation& invocation) {
         return invocation.Target.Get() == &component && (method.empty() || invocation.Method->Name == method);
-    });
+    };
+    return std::any_of(_Invocations.begin(), _Invocations.end(), matches) ||
+           std::any_of(_InvocationScratch.begin(), _InvocationScratch.end(), matches);
 }
 
 std::size_t Scene::PendingInvokeCount() const {
@@ -249,9 +259,11 @@ void Scene::RunDueInvokes(double now) {
     _InvocationScratch.swap(_Invocations);
     for (std::size_t i = 0; i < _InvocationScratch.size(); ++i) {
         Invocation invocation = _InvocationScratch[i];
+        // Taken out of the batch first: during its own call it is no longer pending.
+        _InvocationScratch[i].Target.Reset();
         Component* target = invocation.Target.Get();
         if (target == nullptr) continue;
-        if (invocation.DueAt <= now) {
+        if (invocation.DueAt <= now + Time::DueTolerance) {
             invocation.Method->Call(*target, 0);
         } else {
             _Invocations.push_back(invocation);

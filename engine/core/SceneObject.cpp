@@ -58,8 +58,11 @@ Component& SceneObject::AttachComponent(std::unique_ptr<Component> component, st
 
 void SceneObject::MarkDestroyed() {
     MarkDead();
-    for (auto& component : _Components) _Scene->KillComponent(*component);
-    for (Transform* child : _Transform.Children()) child->GetObject().MarkDestroyed();
+    // Index loops: stopping routines resumes whoever awaited them, and that code may add
+    // components or children here.
+    for (std::size_t i = 0; i < _Components.size(); ++i) _Scene->KillComponent(*_Components[i]);
+    const auto& children = _Transform.Children();
+    for (std::size_t i = 0; i < children.size(); ++i) children[i]->GetObject().MarkDestroyed();
 }
 
 } // namespace engine

@@ -22,6 +22,10 @@ struct TimeState {
 
 class Time {
 public:
+    // A due time this close to the clock counts as reached: frame times are floats, so a wait
+    // of a whole number of frames (3 s at 0.02 s a frame) must not slip a frame on rounding.
+    static constexpr double DueTolerance = 1e-5;
+
     static float DeltaTime() { return _State.InFixedStep ? _State.FixedDeltaTime : _State.DeltaTime; }
     static float UnscaledDeltaTime() { return _State.UnscaledDeltaTime; }
     static float FixedDeltaTime() { return _State.FixedDeltaTime; }
