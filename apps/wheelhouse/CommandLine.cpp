@@ -15,7 +15,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "usage: wheelhouse [--scene NAME|INDEX|FILE] [--content DIR] [--headless] [--seconds S] [--seed N] "
-           "[--mobile]";
+           "[--mobile] [--input-script FILE]";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -39,6 +39,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             options.Mobile = true;
         } else if (argument == "--scene") {
             if (!value(options.Scene)) return std::nullopt;
+        } else if (argument == "--input-script") {
+            if (!value(options.InputScript)) return std::nullopt;
         } else if (argument == "--content") {
             if (!value(text)) return std::nullopt;
             options.ContentFolders.push_back(text);

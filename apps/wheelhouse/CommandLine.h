@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<double> Seconds;    // stop after this much real (simulated) time
     std::optional<std::uint64_t> Seed;
     bool Mobile = false;
+    std::string InputScript;          // timed input events to replay
     bool Help = false;
 
     // Fills the options from argv; on a bad argument gives nullopt and writes why to `error`.

@@ -13,6 +13,8 @@
 #include "engine/data/BuildList.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneSerializer.h"
+#include "engine/input/InputService.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "game/core/B.h"
 #include "game/core/CoreTypes.h"
@@ -83,6 +85,19 @@ int Game::Run(const CommandLine& options) {
         return 1;
     }
 
+    engine::InputSystem::Open();
+    engine::InputSystem::SetMobileEmulation(options.Mobile);
+    if (!options.InputScript.empty()) {
+        std::optional<engine::InputScript> script = engine::InputScript::Load(options.InputScript);
+        if (!script) {
+            std::fprintf(stderr, "wheelhouse: cannot read the input script '%s'\n", options.InputScript.c_str());
+            return 1;
+        }
+        engine::InputSystem::SetScript(std::move(script));
+    }
+    // One live scene for the whole run: its services outlive scene loads.
+    runtime.ActiveScene().Service<engine::InputService>();
+
     if (options.Headless) {
         std::printf("wheelhouse: running headless (--headless)\n");
     } else if (!HasDisplay()) {
@@ -94,6 +109,8 @@ int Game::Run(const CommandLine& options) {
     std::int64_t fixedSteps = 0;
     double lastFixed = engine::Time::State().FixedTime;
     while (engine::Time::RealTimeSinceStartup() + 1e-9 < seconds) {
+        const engine::WindowEvents events = engine::InputSystem::PumpEvents();
+        if (events.QuitRequested || engine::InputSystem::ScriptWantsQuit()) break;
         runtime.Tick(FrameSeconds);
         const double fixed = engine::Time::State().FixedTime;
         fixedSteps += static_cast<std::int64_t>((fixed - lastFixed) / engine::Time::FixedDeltaTime() + 0.5);
@@ -105,6 +122,7 @@ int Game::Run(const CommandLine& options) {
                 scene.Name.c_str(), engine::Time::RealTimeSinceStartup(),
                 static_cast<long long>(engine::Time::FrameCount()), static_cast<long long>(fixedSteps),
                 scene.ObjectCount(), log.Errors());
+    engine::InputSystem::Close();
     return 0;
 }
 

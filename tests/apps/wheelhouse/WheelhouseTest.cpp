@@ -58,6 +58,14 @@ TEST(WheelhouseTest, UnloadableSceneExitsWithOneLine) {
     EXPECT_NE(broken.Output.find("Unreadable.json: JSON syntax error"), std::string::npos) << broken.Output;
 }
 
+TEST(WheelhouseTest, InputScriptCanEndTheRun) {
+    const RunResult run = Wheelhouse("--headless --seconds 5 --input-script " + Designer + "/QuitEarly.script");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("ran 0.5"), std::string::npos) << run.Output;
+    const RunResult missing = Wheelhouse("--headless --input-script " + Designer + "/NoSuch.script");
+    EXPECT_EQ(missing.ExitCode, 1) << missing.Output;
+}
+
 TEST(WheelhouseTest, BadOptionsExitWithUsage) {
     for (const char* arguments : {"--speed 3", "--seconds", "--seconds -1", "--seed x"}) {
         SCOPED_TRACE(arguments);
