@@ -15,7 +15,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "usage: wheelhouse [--scene NAME|INDEX|FILE] [--content DIR] [--headless] [--seconds S] [--seed N] "
-           "[--mobile] [--input-script FILE]";
+           "[--mobile] [--input-script FILE] [--telemetry FILE [--telemetry-every S]]";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -41,6 +41,16 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!value(options.Scene)) return std::nullopt;
         } else if (argument == "--input-script") {
             if (!value(options.InputScript)) return std::nullopt;
+        } else if (argument == "--telemetry") {
+            if (!value(options.Telemetry)) return std::nullopt;
+        } else if (argument == "--telemetry-every") {
+            double seconds = 0;
+            if (!value(text)) return std::nullopt;
+            if (!ParseNumber(text, seconds) || !std::isfinite(seconds) || seconds < 0) {
+                error = "--telemetry-every takes a number of seconds >= 0, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.TelemetryEvery = seconds;
         } else if (argument == "--content") {
             if (!value(text)) return std::nullopt;
             options.ContentFolders.push_back(text);

@@ -15,6 +15,8 @@ struct CommandLine {
     std::optional<std::uint64_t> Seed;
     bool Mobile = false;
     std::string InputScript;          // timed input events to replay
+    std::string Telemetry;            // JSON-lines file written while the game runs
+    double TelemetryEvery = 0;        // seconds between records; 0: every fixed step
     bool Help = false;
 
     // Fills the options from argv; on a bad argument gives nullopt and writes why to `error`.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -95,6 +96,8 @@ int Game::Run(const CommandLine& options) {
         }
         engine::InputSystem::SetScript(std::move(script));
     }
+    TelemetryRecorder telemetry;
+    if (!options.Telemetry.empty() && !telemetry.Open(options.Telemetry, options.TelemetryEvery)) return 1;
     // One live scene for the whole run: its services outlive scene loads.
     runtime.ActiveScene().Service<engine::InputService>();
 

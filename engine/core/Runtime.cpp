@@ -90,6 +90,7 @@ void Runtime::RunFixedStep() {
     _Scene->RunFixedUpdate();
     _Scene->RunServicesFixedStep(time.FixedDeltaTime);
     _Scene->Routines().ResumeFixedStep();
+    SafeInvoke(_AfterFixedStep);
     time.InFixedStep = false;
 }
 

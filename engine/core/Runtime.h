@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -57,6 +58,10 @@ public:
     void RunFrames(int frames, float deltaSeconds);
 
     static constexpr int DefaultMaxFixedStepsPerFrame = 50;
+    // Raised at the very end of every fixed step, after the physics and the routines waiting
+    // for the step: the state a recorder should see.
+    Event<>& AfterFixedStep() { return _AfterFixedStep; }
+
     int MaxFixedStepsPerFrame = DefaultMaxFixedStepsPerFrame;
 
 private:
@@ -65,6 +70,7 @@ private:
     bool LoadNow(int buildIndex, const std::string& path, std::string name);
 
     std::unique_ptr<Scene> _Scene;
+    Event<> _AfterFixedStep;
     std::vector<SceneEntry> _BuildList;
     SceneLoader _Loader;
     double _Accumulator = 0;

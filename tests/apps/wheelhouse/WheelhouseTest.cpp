@@ -1,6 +1,8 @@
 // Runs the executable as a player or a designer would and reads what it prints.
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,28 @@ TEST(WheelhouseTest, InputScriptCanEndTheRun) {
     EXPECT_NE(run.Output.find("ran 0.5"), std::string::npos) << run.Output;
     const RunResult missing = Wheelhouse("--headless --input-script " + Designer + "/NoSuch.script");
     EXPECT_EQ(missing.ExitCode, 1) << missing.Output;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream stream(path);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
+    const std::string first = testing::TempDir() + "telemetry_first.jsonl";
+    const std::string second = testing::TempDir() + "telemetry_second.jsonl";
+    const std::string every = testing::TempDir() + "telemetry_every.jsonl";
+    const std::string script = " --input-script " + Designer + "/QuitEarly.script";
+    ASSERT_EQ(Wheelhouse("--headless --seconds 1 --seed 7 --telemetry " + first + script).ExitCode, 0);
+    ASSERT_EQ(Wheelhouse("--headless --seconds 1 --seed 7 --telemetry " + second + script).ExitCode, 0);
+    ASSERT_EQ(Wheelhouse("--headless --seconds 1 --telemetry " + every + " --telemetry-every 0.1").ExitCode, 0);
+    const auto lines = Lines(first);
+    ASSERT_EQ(lines.size(), 25u); // 0.5 s until the script quits, 0.02 s steps
+    EXPECT_EQ(lines, Lines(second));
+    EXPECT_EQ(lines.front(), R"({"frame":2,"scene":"TestTrack","t":0.02})");
+    EXPECT_EQ(Lines(every).size(), 10u);
 }
 
 TEST(WheelhouseTest, BadOptionsExitWithUsage) {
