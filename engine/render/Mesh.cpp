@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -11,12 +12,45 @@ void Mesh::RecalculateBounds() {
     for (const Vector3& vertex : Vertices) _Bounds.Encapsulate(vertex);
 }
 
+void Mesh::RecalculateNormals() {
+    Normals.assign(Vertices.size(), Vector3(0.f));
+    for (std::size_t i = 0; i + 2 < Triangles.size(); i += 3) {
+        const std::uint32_t a = Triangles[i], b = Triangles[i + 1], c = Triangles[i + 2];
+        if (a >= Vertices.size() || b >= Vertices.size() || c >= Vertices.size()) continue;
+        // Unnormalised: its length is twice the area, which weights big faces more.
+        const Vector3 face = glm::cross(Vertices[b] - Vertices[a], Vertices[c] - Vertices[a]);
+        Normals[a] += face;
+        Normals[b] += face;
+        Normals[c] += face;
+    }
+    for (Vector3& normal : Normals) {
+        const float length = glm::length(normal);
+        normal = length > 1e-20f ? normal / length : Vector3(0, 1, 0);
+    }
+}
+
+int Mesh::SubMeshCount() const {
+    if (!SubMeshes.empty()) return static_cast<int>(SubMeshes.size());
+    return Triangles.empty() ? 0 : 1;
+}
+
+engine::SubMesh Mesh::GetSubMesh(int index) const {
+    const auto total = static_cast<std::uint32_t>(Triangles.size());
+    if (SubMeshes.empty()) return {0, total};
+    const engine::SubMesh& sub =
+        SubMeshes[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(SubMeshes.size()) - 1))];
+    const std::uint32_t first = std::min(sub.First, total);
+    return {first, std::min(sub.Count, total - first)};
+}
+
 std::unique_ptr<Mesh> Mesh::Clone() const {
     auto copy = std::make_unique<Mesh>();
     copy->Name = Name;
     copy->Vertices = Vertices;
     copy->Normals = Normals;
+    copy->UV = UV;
     copy->Triangles = Triangles;
+    copy->SubMeshes = SubMeshes;
     copy->Readable = Readable;
     copy->_Bounds = _Bounds;
     return copy;
@@ -49,6 +83,21 @@ void Mesh::OnLoaded() {
         Log::Error(where + ": Normals: " + std::to_string(Normals.size()) + " normals for " +
                    std::to_string(Vertices.size()) + " vertices; the normals are cleared");
         Normals.clear();
+    }
+    if (!UV.empty() && UV.size() != Vertices.size()) {
+        Log::Error(where + ": UV: " + std::to_string(UV.size()) + " texture coordinates for " +
+                   std::to_string(Vertices.size()) + " vertices; they are cleared");
+        UV.clear();
+    }
+    const auto total = static_cast<std::uint32_t>(Triangles.size());
+    const std::size_t subMeshes = SubMeshes.size();
+    std::erase_if(SubMeshes, [total](const engine::SubMesh& sub) {
+        return sub.First % 3 != 0 || sub.Count % 3 != 0 || sub.First > total || sub.Count > total - sub.First;
+    });
+    if (SubMeshes.size() != subMeshes) {
+        Log::Error(where + ": SubMeshes: " + std::to_string(subMeshes - SubMeshes.size()) +
+                   " sub-mesh(es) are not whole triangles inside the " + std::to_string(total) +
+                   " indices; they are dropped");
     }
     RecalculateBounds();
 }

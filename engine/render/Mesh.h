@@ -3,7 +3,11 @@
 // that uploaded or fitted the mesh compares Version() with the one it saw to know when to
 // redo that work, so whoever writes the arrays calls MarkChanged() afterwards.
 //
-// JSON: {"type": "Mesh", "Vertices": [[x, y, z], ...], "Normals": [...], "Triangles": [0, 1, 2, ...]}
+// Winding: a triangle (a, b, c) faces the side that cross(b - a, c - a) points to, which is
+// clockwise as seen from that side in this left-handed world.
+//
+// JSON: {"type": "Mesh", "Vertices": [[x, y, z], ...], "Normals": [...], "UV": [[u, v], ...],
+//        "Triangles": [0, 1, 2, ...], "SubMeshes": [{"First": 0, "Count": 36}, ...]}
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,11 +18,28 @@
 
 namespace engine {
 
+// A run of Triangles drawn with one material slot.
+struct SubMesh {
+    std::uint32_t First = 0; // index into Triangles (a multiple of 3)
+    std::uint32_t Count = 0; // number of indices (a multiple of 3)
+
+    bool operator==(const SubMesh&) const = default;
+    template <class B>
+    static void Reflect(B& type) {
+        type.Field("First", &SubMesh::First);
+        type.Field("Count", &SubMesh::Count);
+    }
+};
+
 class Mesh : public Asset {
 public:
-    std::vector<Vector3> Vertices;          // local space (m)
-    std::vector<Vector3> Normals;           // one per vertex, or empty
-    std::vector<std::uint32_t> Triangles;   // three vertex indices per triangle
+    std::vector<Vector3> Vertices;        // local space (m)
+    std::vector<Vector3> Normals;         // one per vertex, or empty
+    std::vector<Vector2> UV;              // one per vertex, or empty (texture coordinates 0..1)
+    std::vector<std::uint32_t> Triangles; // three vertex indices per triangle
+    // Material slot i draws SubMeshes[i]; empty means one sub-mesh over all Triangles. Slots
+    // beyond the last sub-mesh draw the last one again.
+    std::vector<engine::SubMesh> SubMeshes;
     // Whether game code may read and write the arrays (deformation, centre points). A mesh
     // marked unreadable still holds its data; the flag states the designer's intent.
     bool Readable = true;
@@ -26,6 +47,14 @@ public:
     // Box around the vertices as of the last RecalculateBounds(); empty for no vertices.
     const engine::Bounds& Bounds() const { return _Bounds; }
     void RecalculateBounds();
+    // Smooth normals: each vertex gets the normalised sum of the area-weighted face normals
+    // of its triangles (vertices on no triangle get +Y). Does not call MarkChanged().
+    void RecalculateNormals();
+
+    // Sub-mesh count as the renderer sees it: at least 1 while there are triangles.
+    int SubMeshCount() const;
+    // The index range of sub-mesh `index` (clamped to the last one), kept inside Triangles.
+    engine::SubMesh GetSubMesh(int index) const;
 
     // Counts changes of the vertex data; starts at 0.
     std::uint64_t Version() const { return _Version; }
@@ -36,14 +65,17 @@ public:
     std::unique_ptr<Mesh> Clone() const;
 
     // Recomputes the bounds and reports triangles that name missing vertices (they are
-    // dropped) and normals that do not match the vertices (they are cleared).
+    // dropped), normals or texture coordinates that do not match the vertices (they are
+    // cleared) and sub-meshes outside the triangles (they are dropped).
     void OnLoaded() override;
 
     template <class B>
     static void Reflect(B& type) {
         type.Field("Vertices", &Mesh::Vertices);
         type.Field("Normals", &Mesh::Normals);
+        type.Field("UV", &Mesh::UV);
         type.Field("Triangles", &Mesh::Triangles);
+        type.Field("SubMeshes", &Mesh::SubMeshes);
         type.Field("Readable", &Mesh::Readable);
     }
 

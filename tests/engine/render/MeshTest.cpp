@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/data/Resources.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderTypes.h"
@@ -49,6 +51,57 @@ TEST_F(MeshTest, FilterDeformsItsOwnCopyAndLeavesTheAssetAlone) {
     EXPECT_EQ(mesh->Version(), 0u);
     EXPECT_GT(own->Version(), 0u);
     EXPECT_EQ(filter.CurrentMesh(), own);
+}
+
+TEST_F(MeshTest, LoadingDropsMismatchedTextureCoordinatesAndBrokenSubMeshes) {
+    engine::Mesh mesh;
+    mesh.Path = "meshes/Door";
+    mesh.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh.UV = {{0, 0}, {1, 0}};
+    mesh.Triangles = {0, 2, 1, 1, 2, 3};
+    mesh.SubMeshes = {{0, 3}, {3, 3}, {3, 6}, {1, 3}};
+    mesh.OnLoaded();
+    EXPECT_TRUE(mesh.UV.empty());
+    EXPECT_EQ(mesh.SubMeshes, (std::vector<engine::SubMesh>{{0, 3}, {3, 3}}));
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error,
+                           "meshes/Door: UV: 2 texture coordinates for 4 vertices; they are cleared"),
+              1);
+    EXPECT_EQ(
+        Logged.Count(
+            engine::LogLevel::Error,
+            "meshes/Door: SubMeshes: 2 sub-mesh(es) are not whole triangles inside the 6 indices; they are dropped"),
+        1);
+}
+
+TEST_F(MeshTest, SubMeshesClampToTheLastAndToTheTriangles) {
+    engine::Mesh mesh;
+    mesh.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    EXPECT_EQ(mesh.SubMeshCount(), 0);
+    mesh.Triangles = {0, 2, 1, 0, 2, 1};
+    EXPECT_EQ(mesh.SubMeshCount(), 1);
+    EXPECT_EQ(mesh.GetSubMesh(3), (engine::SubMesh{0, 6}));
+    mesh.SubMeshes = {{0, 3}, {3, 30}};
+    EXPECT_EQ(mesh.SubMeshCount(), 2);
+    EXPECT_EQ(mesh.GetSubMesh(0), (engine::SubMesh{0, 3}));
+    EXPECT_EQ(mesh.GetSubMesh(5), (engine::SubMesh{3, 3}));
+}
+
+TEST_F(MeshTest, RecalculateNormalsFollowsTheWinding) {
+    engine::Mesh mesh;
+    // A roof ridge: two faces meeting along x, a lone vertex on no triangle.
+    mesh.Vertices = {{0, 0, -1}, {1, 0, -1}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {5, 5, 5}};
+    mesh.Triangles = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5};
+    mesh.RecalculateNormals();
+    ASSERT_EQ(mesh.Normals.size(), mesh.Vertices.size());
+    EXPECT_NEAR(mesh.Normals[0].z, -std::sqrt(0.5f), 1e-5); // front face only
+    EXPECT_NEAR(mesh.Normals[0].y, std::sqrt(0.5f), 1e-5);
+    // On the ridge both faces count, weighted by area: two front, one back at vertex 2 and the
+    // other way round at vertex 3.
+    EXPECT_NEAR(mesh.Normals[2].y, mesh.Normals[3].y, 1e-5);
+    EXPECT_NEAR(mesh.Normals[2].z, -mesh.Normals[3].z, 1e-5);
+    EXPECT_NEAR(mesh.Normals[2].y, 3 / std::sqrt(10.f), 1e-5);
+    EXPECT_EQ(mesh.Normals[6], engine::Vector3(0, 1, 0));
+    EXPECT_EQ(mesh.Version(), 0u);
 }
 
 } // namespace

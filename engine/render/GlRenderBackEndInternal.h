@@ -1,0 +1,136 @@
+#pragma once
+// Private to the render module: the OpenGL back end. It draws what the render system hands
+// it into one framebuffer of the current context (the window's, or an offscreen one), and
+// keeps GPU copies of meshes and textures, re-uploaded when their Version() changes and
+// freed some frames after the CPU object is gone. All calls need its context current.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/render/GlApiInternal.h"
+#include "engine/render/RenderBackEnd.h"
+
+namespace engine {
+
+class Material;
+class Mesh;
+class Texture;
+
+class GlRenderBackEnd : public RenderBackEnd {
+public:
+    // `size` reports the framebuffer's size in pixels; `framebuffer` 0 is the window's.
+    GlRenderBackEnd(const GlApi& api, std::function<glm::ivec2()> size, unsigned framebuffer);
+    ~GlRenderBackEnd() override;
+    GlRenderBackEnd(const GlRenderBackEnd&) = delete;
+    GlRenderBackEnd& operator=(const GlRenderBackEnd&) = delete;
+
+    // Compiles the shaders and makes the fixed buffers; false with the reason in `failure`.
+    bool Initialize(std::string& failure);
+    // Frees every GL object now (before the context goes).
+    void Release();
+
+    const GlApi& Api() const { return _Gl; }
+    unsigned Framebuffer() const { return _Framebuffer; }
+    void SetShadowsEnabled(bool enabled) { _ShadowsEnabled = enabled; }
+
+    int Width() const override { return _Size().x; }
+    int Height() const override { return _Size().y; }
+    bool SupportsShadows() const override { return _ShadowsEnabled && _ShadowFramebuffer != 0; }
+    void BeginFrame(const RenderFrame& frame) override;
+    void DrawView(const RenderView& view) override;
+    void DrawOverlay(const OverlayBatch& batch) override;
+    void EndFrame() override;
+
+private:
+    struct GpuMesh {
+        GLuint Vao = 0, Vertices = 0, Indices = 0;
+        std::uint64_t Version = ~0ull;
+        std::shared_ptr<LifeToken> Life;
+    };
+    struct GpuTexture {
+        GLuint Id = 0;
+        std::uint64_t Version = ~0ull;
+        std::shared_ptr<LifeToken> Life;
+    };
+    struct LitProgram {
+        GLuint Id = 0;
+        GLint Model, NormalMatrix, ViewProjection, ShadowMatrix, Texture, Color, Emission, Specular, Shininess, Unlit;
+        GLint CameraPosition, SkyColor, GroundColor, HasSun, SunDirection, SunColor;
+        GLint LightCount, LightPosition, LightColor, LightDirection, LightCone;
+        GLint ShadowOn, ShadowMap, ShadowTexel, ShadowBias;
+    };
+    struct DepthProgram {
+        GLuint Id = 0;
+        GLint Model, ViewProjection;
+    };
+    struct SkyProgram {
+        GLuint Id = 0;
+        GLint InverseViewProjection, CameraPosition, Zenith, Horizon, Ground, HasSun, SunDirection, SunColor, SunCos,
+            SunGlow;
+    };
+    struct ParticleProgram {
+        GLuint Id = 0;
+        GLint ViewProjection, CameraRight, CameraUp, Texture, Color, Soft;
+    };
+    struct TrailProgram {
+        GLuint Id = 0;
+        GLint ViewProjection, CameraPosition, Texture, Color;
+    };
+    struct OverlayProgram {
+        GLuint Id = 0;
+        GLint Screen, Texture;
+    };
+
+    GLuint Compile(const char* vertex, const char* fragment, const char* name, std::string& failure);
+    GpuMesh* Upload(const Mesh& mesh);
+    GLuint TextureFor(const Texture* texture);
+    void SweepCaches();
+    void DrawShadowMap(const ShadowView& shadow);
+    void SetMaterial(const Material& material, const MaterialPropertyBlock* block);
+    void DrawItems(std::span<const DrawItem> items, bool transparent);
+    void DrawSky(const RenderView& view);
+    void DrawParticles(const RenderView& view);
+    void DrawTrails(const RenderView& view);
+    void SetBlend(EffectBlend blend);
+
+    GlApi _Gl;
+    std::function<glm::ivec2()> _Size;
+    GLuint _Framebuffer;
+    bool _ShadowsEnabled = true;
+    bool _Released = false;
+    bool _ReportedError = false;
+    std::uint64_t _Frames = 0;
+
+    LitProgram _Lit;
+    DepthProgram _Depth;
+    SkyProgram _Sky;
+    ParticleProgram _Particle;
+    TrailProgram _Trail;
+    OverlayProgram _Overlay;
+    GLuint _EmptyVao = 0;
+    GLuint _ParticleVao = 0, _ParticleBuffer = 0;
+    GLuint _TrailVao = 0, _TrailBuffer = 0;
+    GLuint _OverlayVao = 0, _OverlayVertices = 0, _OverlayIndices = 0;
+    GLuint _White = 0;
+    GLuint _ShadowFramebuffer = 0, _ShadowMap = 0;
+
+    // Per view, for the draw calls.
+    const Material* _LastMaterial = nullptr;
+    const MaterialPropertyBlock* _LastBlock = nullptr;
+    int _CullState = -1;   // -1 unknown, 0 off, 1 on
+    int _ShadowState = -1; // the shader's shadow switch as last set
+    bool _ViewHasShadow = false;
+
+    std::unordered_map<const Mesh*, GpuMesh> _Meshes;
+    std::unordered_map<const Texture*, GpuTexture> _Textures;
+    std::vector<float> _Scratch;
+    std::vector<glm::vec3> _ScratchNormals;
+};
+
+} // namespace engine

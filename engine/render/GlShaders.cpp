@@ -1,0 +1,238 @@
+#include "engine/render/GlShadersInternal.h"
+
+namespace engine {
+
+const GlShaderSource GlShaders::Lit{
+    R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vShadow;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUV = aUV;
+    vShadow = uShadowMatrix * world;
+    gl_Position = uViewProjection * world;
+}
+)",
+    R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uSpecular;
+uniform float uShininess;
+uniform int uUnlit;
+uniform vec3 uCameraPosition;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform int uHasSun;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform int uLightCount;
+uniform vec4 uLightPosition[8];  // xyz, range
+uniform vec4 uLightColor[8];     // rgb, type (1 point, 2 spot)
+uniform vec4 uLightDirection[8]; // xyz, cos outer
+uniform vec4 uLightCone[8];      // cos inner
+uniform int uShadowOn;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform float uShadowBias;
+
+float SunShadow(float slope) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    p.z -= uShadowBias * (1.0 + min(slope, 8.0));
+    // One hardware-filtered (2 x 2) comparison: more taps cost too much on software GL.
+    return texture(uShadowMap, p);
+}
+
+void main() {
+    vec4 base = uColor * texture(uTexture, vUV);
+    if (uUnlit != 0) {
+        oColor = vec4(base.rgb + uEmission, base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPosition - vWorld);
+    vec3 diffuse = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    vec3 highlight = vec3(0.0);
+    if (uHasSun != 0) {
+        vec3 l = -uSunDirection;
+        float ndl = dot(n, l);
+        if (ndl > 0.0) {
+            float shadow = SunShadow(sqrt(1.0 - ndl * ndl) / max(ndl, 0.05));
+            diffuse += uSunColor * ndl * shadow;
+            highlight += uSunColor * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * shadow;
+        }
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight = uLightPosition[i].xyz - vWorld;
+        float distance = length(toLight);
+        vec3 l = toLight / max(distance, 1e-4);
+        float fade = clamp(1.0 - distance / uLightPosition[i].w, 0.0, 1.0);
+        fade *= fade;
+        if (uLightColor[i].w > 1.5) {
+            float cosAngle = dot(-l, uLightDirection[i].xyz);
+            fade *= smoothstep(uLightDirection[i].w, uLightCone[i].x, cosAngle);
+        }
+        float ndl = dot(n, l);
+        if (ndl > 0.0 && fade > 0.0) {
+            diffuse += uLightColor[i].rgb * ndl * fade;
+            highlight += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * fade;
+        }
+    }
+    oColor = vec4(base.rgb * diffuse + uSpecular * highlight + uEmission, base.a);
+}
+)"};
+
+const GlShaderSource GlShaders::Depth{
+    R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+)",
+    R"(
+void main() {}
+)"};
+
+const GlShaderSource GlShaders::Sky{
+    R"(
+uniform mat4 uInverseViewProjection;
+out vec3 vNear;
+void main() {
+    // One triangle over the whole viewport, at the far plane.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vNear = nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)",
+    R"(
+in vec3 vNear;
+out vec4 oColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform int uHasSun;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uSunCos;
+uniform float uSunGlow;
+void main() {
+    vec3 d = normalize(vNear - uCameraPosition);
+    vec3 color = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.35));
+    if (uHasSun != 0) {
+        float c = dot(d, -uSunDirection);
+        float disc = smoothstep(uSunCos - (1.0 - uSunCos) * 0.3, uSunCos, c);
+        float glow = pow(max(c, 0.0), 48.0) * uSunGlow;
+        color += uSunColor * (disc * 4.0 + glow) * step(0.0, d.y + 0.02);
+    }
+    oColor = vec4(color, 1.0);
+}
+)"};
+
+const GlShaderSource GlShaders::Particle{
+    R"(
+layout(location = 0) in vec4 aCenterSize;
+layout(location = 1) in vec4 aTint;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vTint;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    vec3 world = aCenterSize.xyz + (uCameraRight * corner.x + uCameraUp * corner.y) * (aCenterSize.w * 0.5);
+    vCorner = corner;
+    vTint = aTint;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)",
+    R"(
+in vec2 vCorner;
+in vec4 vTint;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uSoft;
+void main() {
+    vec4 color = vTint * uColor * texture(uTexture, vCorner * 0.5 + 0.5);
+    if (uSoft != 0) {
+        float edge = clamp(1.0 - length(vCorner), 0.0, 1.0);
+        color.a *= edge * edge * (3.0 - 2.0 * edge);
+    }
+    if (color.a <= 0.002) discard;
+    oColor = color;
+}
+)"};
+
+const GlShaderSource GlShaders::Trail{
+    R"(
+layout(location = 0) in vec4 aPositionOffset;
+layout(location = 1) in vec4 aTangentU;
+layout(location = 2) in vec4 aTint;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+out vec4 vTint;
+out vec2 vUV;
+void main() {
+    vec3 toCamera = normalize(uCameraPosition - aPositionOffset.xyz);
+    vec3 side = cross(aTangentU.xyz, toCamera);
+    float length2 = dot(side, side);
+    side = length2 > 1e-8 ? side / sqrt(length2) : vec3(1.0, 0.0, 0.0);
+    vec3 world = aPositionOffset.xyz + side * aPositionOffset.w;
+    vTint = aTint;
+    vUV = vec2(aTangentU.w, aPositionOffset.w >= 0.0 ? 1.0 : 0.0);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)",
+    R"(
+in vec4 vTint;
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+void main() { oColor = vTint * uColor * texture(uTexture, vUV); }
+)"};
+
+const GlShaderSource GlShaders::Overlay{
+    R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aTint;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vTint;
+void main() {
+    vUV = aUV;
+    vTint = aTint;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)",
+    R"(
+in vec2 vUV;
+in vec4 vTint;
+out vec4 oColor;
+uniform sampler2D uTexture;
+void main() { oColor = vTint * texture(uTexture, vUV); }
+)"};
+
+} // namespace engine

@@ -1,0 +1,376 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+namespace {
+
+RenderBackEnd* gDefaultBackEnd = nullptr;
+
+constexpr float ShadowCasterReach = 200.f; // m towards the sun beyond the view, for tall casters
+
+Vector3 RgbTimes(const Color& color, float scale) { return Vector3(color.r, color.g, color.b) * scale; }
+
+} // namespace
+
+template <class T>
+void RenderSystem::AddTo(std::vector<T*>& list, T& item) {
+    if (item._System != nullptr) return;
+    item._System = this;
+    item._SystemSlot = static_cast<int>(list.size());
+    list.push_back(&item);
+}
+
+// Swap-remove for lists whose order does not matter.
+template <class T>
+void RenderSystem::SwapRemove(std::vector<T*>& list, T& item) {
+    const int slot = item._SystemSlot;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < list.size() && list[static_cast<std::size_t>(slot)] == &item) {
+        T* last = list.back();
+        list[static_cast<std::size_t>(slot)] = last;
+        last->_SystemSlot = slot;
+        list.pop_back();
+    }
+    item._System = nullptr;
+    item._SystemSlot = -1;
+}
+
+// Order-keeping removal for the short lists whose order is observable (cameras, lights).
+template <class T>
+void RenderSystem::OrderedRemove(std::vector<T*>& list, T& item) {
+    std::erase(list, &item);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->_SystemSlot = static_cast<int>(i);
+    item._System = nullptr;
+    item._SystemSlot = -1;
+}
+
+RenderSystem::RenderSystem(Scene&) {
+    DefaultMaterial.Name = "Default";
+    DefaultMaterial.Color = Color{0.75f, 0.75f, 0.75f, 1};
+}
+
+RenderSystem::~RenderSystem() {
+    // Components are torn down before their scene's services; any still listed must not
+    // point back at a dead system.
+    for (Camera* camera : _Cameras) camera->_System = nullptr, camera->_SystemSlot = -1;
+    for (Light* light : _Lights) light->_System = nullptr, light->_SystemSlot = -1;
+    for (MeshRenderer* renderer : _MeshRenderers) renderer->_System = nullptr, renderer->_SystemSlot = -1;
+    for (ParticleSystem* system : _ParticleSystems) system->_System = nullptr, system->_SystemSlot = -1;
+    for (TrailRenderer* trail : _Trails) trail->_System = nullptr, trail->_SystemSlot = -1;
+}
+
+void RenderSystem::SetDefaultBackEnd(RenderBackEnd* backEnd) { gDefaultBackEnd = backEnd; }
+RenderBackEnd* RenderSystem::DefaultBackEnd() { return gDefaultBackEnd; }
+
+RenderBackEnd& RenderSystem::BackEnd() const {
+    if (_BackEnd != nullptr) return *_BackEnd;
+    if (gDefaultBackEnd != nullptr) return *gDefaultBackEnd;
+    return _Null;
+}
+
+int RenderSystem::ScreenWidth() const { return std::max(BackEnd().Width(), 1); }
+int RenderSystem::ScreenHeight() const { return std::max(BackEnd().Height(), 1); }
+
+void RenderSystem::Add(Camera& camera) { AddTo(_Cameras, camera); }
+void RenderSystem::Remove(Camera& camera) { OrderedRemove(_Cameras, camera); }
+void RenderSystem::Add(Light& light) { AddTo(_Lights, light); }
+void RenderSystem::Remove(Light& light) { OrderedRemove(_Lights, light); }
+void RenderSystem::Add(MeshRenderer& renderer) { AddTo(_MeshRenderers, renderer); }
+void RenderSystem::Remove(MeshRenderer& renderer) { SwapRemove(_MeshRenderers, renderer); }
+void RenderSystem::Add(ParticleSystem& system) { AddTo(_ParticleSystems, system); }
+void RenderSystem::Remove(ParticleSystem& system) { SwapRemove(_ParticleSystems, system); }
+void RenderSystem::Add(TrailRenderer& trail) { AddTo(_Trails, trail); }
+void RenderSystem::Remove(TrailRenderer& trail) { SwapRemove(_Trails, trail); }
+
+void RenderSystem::Render(Scene&) { RenderFrame(Time::DeltaTime()); }
+
+void RenderSystem::RenderFrame(float deltaSeconds) {
+    const float dt = std::max(deltaSeconds, 0.f);
+    ++_Frame;
+    _Clock += dt;
+    _Stats = RenderStats{};
+    RenderBackEnd& backEnd = BackEnd();
+    const int width = std::max(backEnd.Width(), 1);
+    const int height = std::max(backEnd.Height(), 1);
+
+    // 1. Effects move whether anybody looks or not.
+    for (std::size_t i = 0; i < _ParticleSystems.size(); ++i) {
+        // Destroyed this frame: still listed until the end-of-frame teardown, never drawn.
+        if (!_ParticleSystems[i]->IsActiveAndEnabled()) continue;
+        _ParticleSystems[i]->Simulate(dt);
+        _Stats.Particles += _ParticleSystems[i]->ParticleCount();
+    }
+    for (std::size_t i = 0; i < _Trails.size(); ++i) {
+        if (_Trails[i]->IsActiveAndEnabled()) _Trails[i]->UpdatePoints(_Clock);
+    }
+
+    // 2. Cull and sort per camera.
+    _Views.clear();
+    _Opaque.clear();
+    _Transparent.clear();
+    _Casters.clear();
+    _LightData.clear();
+    _VisibleParticles.clear();
+    _VisibleTrails.clear();
+    _CameraOrder.assign(_Cameras.begin(), _Cameras.end());
+    // Registration order breaks ties, so equal depths draw in enabling order.
+    std::sort(_CameraOrder.begin(), _CameraOrder.end(), [](const Camera* a, const Camera* b) {
+        return a->Depth != b->Depth ? a->Depth < b->Depth : a->_SystemSlot < b->_SystemSlot;
+    });
+    for (Camera* camera : _CameraOrder) {
+        if (camera->IsActiveAndEnabled()) BuildView(*camera, width, height);
+    }
+
+    // 3. Pack what some camera sees, once.
+    _ParticleVertices.clear();
+    _TrailVertices.clear();
+    for (ParticleSystem* system : _ParticleSystems) {
+        if (system->_VisibleFrame != _Frame) continue;
+        system->_PackedFirst = static_cast<std::uint32_t>(_ParticleVertices.size());
+        system->Pack(_ParticleVertices);
+    }
+    for (TrailRenderer* trail : _Trails) {
+        if (trail->_VisibleFrame != _Frame) continue;
+        trail->_PackedFirst = static_cast<std::uint32_t>(_TrailVertices.size());
+        trail->Pack(_TrailVertices);
+        trail->_PackedCount = static_cast<std::uint32_t>(_TrailVertices.size()) - trail->_PackedFirst;
+    }
+    _ParticleBatches.clear();
+    for (ParticleSystem* system : _VisibleParticles) {
+        _ParticleBatches.push_back({system->_PackedFirst, static_cast<std::uint32_t>(system->ParticleCount()),
+                                    system->Material.Get(), system->Blend});
+    }
+    _TrailBatches.clear();
+    for (TrailRenderer* trail : _VisibleTrails) {
+        _TrailBatches.push_back({trail->_PackedFirst, trail->_PackedCount, trail->SharedMaterial(), trail->Blend});
+    }
+    _Stats.ParticlesDrawn = static_cast<int>(_ParticleVertices.size());
+    _Stats.TrailVertices = static_cast<int>(_TrailVertices.size());
+
+    // 4. Draw.
+    engine::RenderFrame frame;
+    frame.Width = width;
+    frame.Height = height;
+    frame.ParticleVertices = _ParticleVertices;
+    frame.TrailVertices = _TrailVertices;
+    backEnd.BeginFrame(frame);
+    for (ViewRecord& record : _Views) {
+        RenderView& view = record.View;
+        view.Opaque =
+            std::span<const DrawItem>(_Opaque.data() + record.OpaqueBegin, record.OpaqueEnd - record.OpaqueBegin);
+        view.Transparent = std::span<const DrawItem>(_Transparent.data() + record.TransparentBegin,
+                                                     record.TransparentEnd - record.TransparentBegin);
+        view.Lights =
+            std::span<const LightData>(_LightData.data() + record.LightsBegin, record.LightsEnd - record.LightsBegin);
+        view.Sun = record.Sun >= 0 ? &_LightData[static_cast<std::size_t>(record.Sun)] : nullptr;
+        view.Particles = std::span<const EffectBatch>(_ParticleBatches.data() + record.ParticlesBegin,
+                                                      record.ParticlesEnd - record.ParticlesBegin);
+        view.Trails = std::span<const EffectBatch>(_TrailBatches.data() + record.TrailsBegin,
+                                                   record.TrailsEnd - record.TrailsBegin);
+        if (record.HasShadow) {
+            record.Shadow.Casters = std::span<const DrawItem>(_Casters.data() + record.CastersBegin,
+                                                              record.CastersEnd - record.CastersBegin);
+            view.Shadow = &record.Shadow;
+        }
+        backEnd.DrawView(view);
+    }
+    _Overlay.Clear();
+    SafeInvoke(OnOverlay, _Overlay);
+    backEnd.DrawOverlay(_Overlay);
+    backEnd.EndFrame();
+
+    _Stats.Cameras = static_cast<int>(_Views.size());
+    _Stats.Renderers = static_cast<int>(_MeshRenderers.size());
+    for (const MeshRenderer* renderer : _MeshRenderers) _Stats.VisibleRenderers += renderer->_VisibleFrame == _Frame;
+    _Stats.DrawItems = static_cast<int>(_Opaque.size() + _Transparent.size());
+    _Stats.ShadowCasters = static_cast<int>(_Casters.size());
+    _Stats.OverlayCommands = static_cast<int>(_Overlay.Commands().size());
+}
+
+void RenderSystem::BuildView(Camera& camera, int width, int height) {
+    ViewRecord& record = _Views.emplace_back();
+    RenderView& view = record.View;
+    const glm::ivec4 rect = camera.PixelRect(width, height);
+    view.Viewport = rect;
+    view.View = camera.WorldToCameraMatrix();
+    view.Projection = camera.ProjectionFor(static_cast<float>(rect.z) / static_cast<float>(rect.w));
+    view.ViewProjection = view.Projection * view.View;
+    view.CameraPosition = camera.GetTransform().Position();
+    view.Clear = camera.Clear;
+    view.ClearColor = camera.ClearColor;
+    view.Sky = Sky;
+    const Frustum frustum(view.ViewProjection);
+    const Vector3 eye = view.CameraPosition;
+    const LayerMask mask = camera.CullingMask;
+
+    PickLights(record, frustum);
+
+    record.OpaqueBegin = static_cast<std::uint32_t>(_Opaque.size());
+    record.TransparentBegin = static_cast<std::uint32_t>(_Transparent.size());
+    for (MeshRenderer* renderer : _MeshRenderers) {
+        if (!renderer->IsActiveAndEnabled() || !mask.Contains(renderer->GetObject().Layer())) continue;
+        const Mesh* mesh = renderer->CurrentMesh();
+        if (mesh == nullptr || mesh->Triangles.empty()) continue;
+        const Bounds bounds = renderer->Bounds();
+        if (!frustum.Intersects(bounds)) continue;
+        renderer->_VisibleFrame = _Frame;
+        const float distance = glm::distance(eye, bounds.Center());
+        const glm::mat4* world = &renderer->GetTransform().LocalToWorldMatrix();
+        const MaterialPropertyBlock* block = renderer->PropertyBlock();
+        const std::size_t slots = renderer->SharedMaterials.size();
+        if (slots == 0) {
+            _Opaque.push_back(
+                {mesh, mesh->GetSubMesh(0), &DefaultMaterial, block, world, distance, renderer->ReceiveShadows});
+            continue;
+        }
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            const Material* material = renderer->SharedMaterials[slot].Get();
+            if (material == nullptr) continue;
+            const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot));
+            if (range.Count == 0) continue;
+            const DrawItem item{mesh, range, material, block, world, distance, renderer->ReceiveShadows};
+            (material->Transparent ? _Transparent : _Opaque).push_back(item);
+        }
+    }
+    record.OpaqueEnd = static_cast<std::uint32_t>(_Opaque.size());
+    record.TransparentEnd = static_cast<std::uint32_t>(_Transparent.size());
+    std::sort(_Opaque.begin() + record.OpaqueBegin, _Opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.Distance < b.Distance; });
+    std::sort(_Transparent.begin() + record.TransparentBegin, _Transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.Distance > b.Distance; });
+
+    record.HasShadow = false;
+    record.CastersBegin = record.CastersEnd = static_cast<std::uint32_t>(_Casters.size());
+    if (ShadowsEnabled && record.SunLight != nullptr && record.SunLight->Shadows && BackEnd().SupportsShadows()) {
+        GatherShadowCasters(record, camera, _LightData[static_cast<std::size_t>(record.Sun)]);
+    }
+
+    record.ParticlesBegin = static_cast<std::uint32_t>(_VisibleParticles.size());
+    for (ParticleSystem* system : _ParticleSystems) {
+        if (system->ParticleCount() == 0 || !system->IsActiveAndEnabled() ||
+            !mask.Contains(system->GetObject().Layer())) {
+            continue;
+        }
+        if (!frustum.Intersects(system->Bounds())) continue;
+        system->_VisibleFrame = _Frame;
+        _VisibleParticles.push_back(system);
+    }
+    record.ParticlesEnd = static_cast<std::uint32_t>(_VisibleParticles.size());
+    record.TrailsBegin = static_cast<std::uint32_t>(_VisibleTrails.size());
+    for (TrailRenderer* trail : _Trails) {
+        if (trail->PositionCount() == 0 || !trail->IsActiveAndEnabled() || !mask.Contains(trail->GetObject().Layer())) {
+            continue;
+        }
+        if (!frustum.Intersects(trail->Bounds())) continue;
+        trail->_VisibleFrame = _Frame;
+        _VisibleTrails.push_back(trail);
+    }
+    record.TrailsEnd = static_cast<std::uint32_t>(_VisibleTrails.size());
+}
+
+void RenderSystem::PickLights(ViewRecord& record, const Frustum& frustum) {
+    record.Sun = -1;
+    record.SunLight = nullptr;
+    const Light* sun = nullptr;
+    _LightCandidates.clear();
+    const Vector3 eye = record.View.CameraPosition;
+    for (const Light* light : _Lights) {
+        if (light->Intensity <= 0 || !light->IsActiveAndEnabled()) continue;
+        const Transform& transform = light->GetTransform();
+        if (light->Type == LightType::Directional) {
+            // The brightest wins; the first enabled among equals.
+            if (sun == nullptr || light->Intensity > sun->Intensity) sun = light;
+            continue;
+        }
+        const Vector3 position = transform.Position();
+        const float range = std::max(light->Range, 0.f);
+        if (range <= 0 || !frustum.Intersects(position, range)) continue;
+        LightData data;
+        data.Type = light->Type;
+        data.Position = position;
+        data.Direction = transform.Forward();
+        data.Color = RgbTimes(light->Color, light->Intensity);
+        data.Range = range;
+        const float half = std::clamp(light->SpotAngle, 0.1f, 179.f) * 0.5f * math::Deg2Rad;
+        data.SpotCosOuter = std::cos(half);
+        data.SpotCosInner = std::cos(half * 0.8f);
+        _LightCandidates.push_back({std::max(glm::distance(eye, position) - range, 0.f), data});
+    }
+    if (sun != nullptr) {
+        LightData data;
+        data.Type = LightType::Directional;
+        data.Direction = sun->GetTransform().Forward();
+        data.Color = RgbTimes(sun->Color, sun->Intensity);
+        record.Sun = static_cast<int>(_LightData.size());
+        record.SunLight = sun;
+        _LightData.push_back(data);
+    }
+    const auto keep = std::min<std::size_t>(_LightCandidates.size(), MaxLocalLights);
+    std::partial_sort(_LightCandidates.begin(), _LightCandidates.begin() + static_cast<std::ptrdiff_t>(keep),
+                      _LightCandidates.end(),
+                      [](const LightCandidate& a, const LightCandidate& b) { return a.Distance < b.Distance; });
+    record.LightsBegin = static_cast<std::uint32_t>(_LightData.size());
+    for (std::size_t i = 0; i < keep; ++i) _LightData.push_back(_LightCandidates[i].Data);
+    record.LightsEnd = static_cast<std::uint32_t>(_LightData.size());
+    _Stats.Lights += static_cast<int>(keep);
+}
+
+void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera, const LightData& sun) {
+    // A sphere around the near part of the view (up to ShadowDistance) keeps the shadow box
+    // the same size however the camera turns, so shadows do not swim.
+    const float nearDistance = camera.SafeNear();
+    const float farDistance = std::clamp(ShadowDistance, nearDistance + 1.f, camera.SafeFar());
+    const float tanY = std::tan(std::clamp(camera.FieldOfView, 1e-2f, 179.f) * math::Deg2Rad * 0.5f);
+    const float tanX = tanY * static_cast<float>(record.View.Viewport.z) / static_cast<float>(record.View.Viewport.w);
+    const float middle = (nearDistance + farDistance) * 0.5f;
+    const Vector3 farCorner(tanX * farDistance, tanY * farDistance, farDistance);
+    const float radius = glm::length(farCorner - Vector3(0, 0, middle));
+    const Transform& eye = camera.GetTransform();
+    const Vector3 center = eye.Position() + eye.Forward() * middle;
+
+    const Vector3 direction = glm::normalize(sun.Direction);
+    const Vector3 up = std::abs(direction.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAtLH(Vector3(0.f), direction, up);
+    // Snap the centre to whole shadow-map texels so that moving the camera does not shimmer.
+    const float texel = 2.f * radius / static_cast<float>(ShadowMapSize);
+    Vector3 lightCenter = Vector3(lightView * glm::vec4(center, 1.f));
+    lightCenter.x = std::floor(lightCenter.x / texel) * texel;
+    lightCenter.y = std::floor(lightCenter.y / texel) * texel;
+    const glm::mat4 projection =
+        glm::orthoLH_NO(lightCenter.x - radius, lightCenter.x + radius, lightCenter.y - radius, lightCenter.y + radius,
+                        lightCenter.z - radius - ShadowCasterReach, lightCenter.z + radius);
+    record.Shadow.LightViewProjection = projection * lightView;
+    record.HasShadow = true;
+    const Frustum volume(record.Shadow.LightViewProjection);
+    for (MeshRenderer* renderer : _MeshRenderers) {
+        if (!renderer->CastShadows || !renderer->IsActiveAndEnabled()) continue;
+        const Mesh* mesh = renderer->CurrentMesh();
+        if (mesh == nullptr || mesh->Triangles.empty()) continue;
+        const Bounds bounds = renderer->Bounds();
+        if (!volume.Intersects(bounds)) continue;
+        const glm::mat4* world = &renderer->GetTransform().LocalToWorldMatrix();
+        const std::size_t slots = std::max<std::size_t>(renderer->SharedMaterials.size(), 1);
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            const Material* material =
+                renderer->SharedMaterials.empty() ? &DefaultMaterial : renderer->SharedMaterials[slot].Get();
+            if (material == nullptr || material->Transparent) continue;
+            const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot));
+            if (range.Count == 0) continue;
+            _Casters.push_back({mesh, range, material, nullptr, world, 0.f, false});
+        }
+    }
+    record.CastersEnd = static_cast<std::uint32_t>(_Casters.size());
+}
+
+} // namespace engine

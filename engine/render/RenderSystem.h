@@ -1,0 +1,174 @@
+#pragma once
+// The renderer of one scene (Scene::Service<RenderSystem>()): components register while they
+// are enabled on an active object, and every frame (the Render phase, after the late
+// updates) the system
+//   1. advances particle systems and trails by the scaled frame time, seen or not;
+//   2. per enabled camera in increasing Depth: culls mesh renderers, particles and trails
+//      against the camera's frustum and culling mask (what passes is marked visible for
+//      this frame), picks the sun and up to MaxLocalLights point and spot lights, sorts
+//      opaque items front to back and transparent ones back to front, and gathers the sun's
+//      shadow casters;
+//   3. packs the vertices of visible particles and trails once for all cameras;
+//   4. hands everything to the back end, then raises OnOverlay with a cleared OverlayBatch
+//      and draws that batch over the image.
+// A scene's system draws through RenderSystem::DefaultBackEnd() (the window's OpenGL device
+// when the executable opened one), else through its own null back end. Per-frame work
+// reuses the system's buffers: once they have grown, a frame allocates nothing.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/SceneService.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Material.h"
+#include "engine/render/NullRenderBackEnd.h"
+#include "engine/render/OverlayBatch.h"
+#include "engine/render/RenderBackEnd.h"
+#include "engine/render/RenderView.h"
+#include "engine/render/SkyConfig.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class Scene;
+class TrailRenderer;
+
+struct RenderStats {
+    int Cameras = 0;          // cameras drawn
+    int Renderers = 0;        // registered mesh renderers
+    int VisibleRenderers = 0; // mesh renderers seen by at least one camera
+    int DrawItems = 0;        // opaque and transparent items, summed over cameras
+    int ShadowCasters = 0;    // summed over cameras
+    int Lights = 0;           // point and spot lights used, summed over cameras
+    int Particles = 0;        // live particles
+    int ParticlesDrawn = 0;   // packed for drawing
+    int TrailVertices = 0;    // packed for drawing
+    int OverlayCommands = 0;
+};
+
+class RenderSystem : public SceneService {
+public:
+    static constexpr int MaxLocalLights = 8;
+    static constexpr int ShadowMapSize = 1024; // texels a side; the shadow box snaps to whole texels
+    static constexpr int DefaultScreenWidth = 1280;
+    static constexpr int DefaultScreenHeight = 720;
+
+    explicit RenderSystem(Scene& scene);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The back end scene systems draw with from their next frame on; null: the null back end.
+    // It must outlive its use; Window::Close() resets it when it was that window's.
+    static void SetDefaultBackEnd(RenderBackEnd* backEnd);
+    static RenderBackEnd* DefaultBackEnd();
+    // Draws with `backEnd` instead of the default; null returns to the default.
+    void SetBackEnd(RenderBackEnd* backEnd) { _BackEnd = backEnd; }
+    RenderBackEnd& BackEnd() const;
+    // The screen cameras draw into, in pixels.
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+
+    SkyConfig Sky;
+    bool ShadowsEnabled = true; // quality switch: false drops the sun shadow whatever the lights say
+    float ShadowDistance = 60;  // m: the sun's shadow covers the view up to this distance
+    Material DefaultMaterial;   // drawn for mesh renderers without any material
+
+    // Raised once per frame after the 3D views; fill the batch to draw over them.
+    Event<OverlayBatch&> OnOverlay;
+
+    void Render(Scene& scene) override;
+    // One frame as described above, the effects advanced by `deltaSeconds`.
+    void RenderFrame(float deltaSeconds);
+
+    // Frames rendered so far; visibility answers refer to the latest.
+    std::uint64_t FrameNumber() const { return _Frame; }
+    // Sum of the frame times rendered (s): the trails' clock.
+    double Clock() const { return _Clock; }
+    const RenderStats& Stats() const { return _Stats; }
+
+    // Enabled cameras on active objects, in the order they were enabled.
+    const std::vector<Camera*>& Cameras() const { return _Cameras; }
+    const std::vector<MeshRenderer*>& MeshRenderers() const { return _MeshRenderers; }
+    const std::vector<Light*>& Lights() const { return _Lights; }
+    const std::vector<ParticleSystem*>& ParticleSystems() const { return _ParticleSystems; }
+    const std::vector<TrailRenderer*>& Trails() const { return _Trails; }
+
+private:
+    friend class Camera;
+    friend class Light;
+    friend class MeshRenderer;
+    friend class ParticleSystem;
+    friend class TrailRenderer;
+
+    void Add(Camera& camera);
+    void Remove(Camera& camera);
+    void Add(Light& light);
+    void Remove(Light& light);
+    void Add(MeshRenderer& renderer);
+    void Remove(MeshRenderer& renderer);
+    void Add(ParticleSystem& system);
+    void Remove(ParticleSystem& system);
+    void Add(TrailRenderer& trail);
+    void Remove(TrailRenderer& trail);
+
+    template <class T>
+    void AddTo(std::vector<T*>& list, T& item);
+    template <class T>
+    void SwapRemove(std::vector<T*>& list, T& item);
+    template <class T>
+    void OrderedRemove(std::vector<T*>& list, T& item);
+
+    // Indices into the frame's buffers for one camera; spans are made once all are filled.
+    struct ViewRecord {
+        RenderView View;
+        std::uint32_t OpaqueBegin, OpaqueEnd, TransparentBegin, TransparentEnd;
+        std::uint32_t LightsBegin, LightsEnd, CastersBegin, CastersEnd;
+        std::uint32_t ParticlesBegin, ParticlesEnd, TrailsBegin, TrailsEnd;
+        int Sun; // index into _LightData, or -1
+        const Light* SunLight;
+        bool HasShadow;
+        ShadowView Shadow;
+    };
+    void BuildView(Camera& camera, int width, int height);
+    void PickLights(ViewRecord& record, const Frustum& frustum);
+    void GatherShadowCasters(ViewRecord& record, const Camera& camera, const LightData& sun);
+
+    RenderBackEnd* _BackEnd = nullptr;
+    mutable NullRenderBackEnd _Null;
+    std::uint64_t _Frame = 0;
+    double _Clock = 0;
+    RenderStats _Stats;
+
+    std::vector<Camera*> _Cameras;
+    std::vector<Light*> _Lights;
+    std::vector<MeshRenderer*> _MeshRenderers;
+    std::vector<ParticleSystem*> _ParticleSystems;
+    std::vector<TrailRenderer*> _Trails;
+
+    // Frame buffers, cleared (not freed) every frame.
+    std::vector<Camera*> _CameraOrder;
+    std::vector<ViewRecord> _Views;
+    std::vector<DrawItem> _Opaque;
+    std::vector<DrawItem> _Transparent;
+    std::vector<DrawItem> _Casters;
+    std::vector<LightData> _LightData;
+    struct LightCandidate {
+        float Distance;
+        LightData Data;
+    };
+    std::vector<LightCandidate> _LightCandidates;
+    std::vector<ParticleSystem*> _VisibleParticles;
+    std::vector<TrailRenderer*> _VisibleTrails;
+    std::vector<ParticleVertex> _ParticleVertices;
+    std::vector<TrailVertex> _TrailVertices;
+    std::vector<EffectBatch> _ParticleBatches;
+    std::vector<EffectBatch> _TrailBatches;
+    OverlayBatch _Overlay;
+};
+
+} // namespace engine

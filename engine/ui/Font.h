@@ -1,0 +1,95 @@
+#pragma once
+// A TrueType font rasterised with stb_truetype at one pixel size into a texture atlas
+// (white, coverage in alpha). The atlas holds printable ASCII and Latin-1 (U+0020..U+007E,
+// U+00A0..U+00FF); every other code point draws as '?', a tab as a space.
+//
+// Metrics are pixels at LoadedPixelSize(), where ascent minus descent equals that size;
+// text drawn at another size scales them by size / LoadedPixelSize() (the atlas is scaled,
+// not re-rasterised).
+//
+// As a content asset: {"type": "Font", "File": "/usr/share/fonts/...ttf", "PixelSize": 32};
+// File is an absolute path or a path inside a content folder. A font that cannot be loaded
+// logs one error line and stays unloaded: text drawn with it draws nothing.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data/Asset.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/FontGlyph.h"
+
+namespace engine {
+
+class Font : public Asset {
+public:
+    static constexpr const char* DefaultFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr float DefaultPixelSize = 32;
+
+    // Designer fields, read by OnLoaded.
+    std::string File;
+    float PixelSize = DefaultPixelSize; // 4..256 pixels
+
+    Font();
+    ~Font() override;
+
+    // DejaVu Sans at DefaultPixelSize, loaded on first use (package fonts-dejavu-core); when
+    // the file is missing it logs one error line once and stays unloaded.
+    static Font& Default();
+
+    // Replaces the font with the file's. False, with one error line, when it cannot be read
+    // or is not a TrueType font; a pixel size outside 4..256 logs an error and uses DefaultPixelSize.
+    bool LoadFromFile(const std::string& path, float pixelSize);
+    // The same from bytes in memory; `name` is used in error lines.
+    bool LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::string_view name);
+    bool IsLoaded() const { return _Face != nullptr; }
+    // The pixel size the atlas was rasterised at (PixelSize as it was at the last load).
+    float LoadedPixelSize() const { return _LoadedPixelSize; }
+
+    // Vertical metrics in pixels at LoadedPixelSize() (descent is negative); 0 while unloaded.
+    float Ascent() const { return _Ascent; }
+    float Descent() const { return _Descent; }
+    float LineGap() const { return _LineGap; }
+    // Baseline to baseline.
+    float LineHeight() const { return _Ascent - _Descent + _LineGap; }
+
+    // The glyph drawn for a code point ('?' when the atlas lacks it); null while unloaded.
+    const FontGlyph* Glyph(char32_t codepoint) const;
+    bool HasGlyph(char32_t codepoint) const;
+    // Pixels at LoadedPixelSize() to add to the advance between two neighbours (negative for "AV").
+    float Kerning(char32_t left, char32_t right) const;
+    // Width of one line at `fontSize`: advances and kerning, trailing spaces not counted.
+    float MeasureLine(std::span<const char32_t> line, float fontSize) const;
+    // Width of the widest '\n'-separated line of UTF-8 text at `fontSize`.
+    float MeasureWidth(std::string_view text, float fontSize) const;
+
+    // The atlas; its Version() changes whenever the font is (re)loaded.
+    const Texture& Atlas() const { return _Atlas; }
+
+    void OnLoaded() override;
+
+    template <class B>
+    static void Reflect(B& type) {
+        type.Field("File", &Font::File);
+        type.Field("PixelSize", &Font::PixelSize);
+    }
+
+private:
+    struct Face;
+    char32_t Resolve(char32_t codepoint) const;
+    void Clear();
+
+    std::unique_ptr<Face> _Face;
+    std::array<FontGlyph, 256> _Glyphs{};
+    std::array<bool, 256> _Present{};
+    float _LoadedPixelSize = DefaultPixelSize;
+    float _Ascent = 0;
+    float _Descent = 0;
+    float _LineGap = 0;
+    Texture _Atlas;
+};
+
+} // namespace engine

@@ -1,0 +1,262 @@
+#include "engine/render/RenderSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderBackEnd.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "tests/fixtures/RuntimeFixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+// Records what the back end was handed, view by view.
+class RecordingBackEnd : public engine::NullRenderBackEnd {
+public:
+    struct ViewCopy {
+        std::vector<engine::DrawItem> Opaque, Transparent;
+        std::vector<engine::LightData> Lights;
+        bool HasSun = false;
+        bool HasShadow = false;
+        int Casters = 0;
+        glm::ivec4 Viewport{0};
+        int Particles = 0;
+    };
+    void DrawView(const engine::RenderView& view) override {
+        NullRenderBackEnd::DrawView(view);
+        ViewCopy copy;
+        copy.Opaque.assign(view.Opaque.begin(), view.Opaque.end());
+        copy.Transparent.assign(view.Transparent.begin(), view.Transparent.end());
+        copy.Lights.assign(view.Lights.begin(), view.Lights.end());
+        copy.HasSun = view.Sun != nullptr;
+        copy.HasShadow = view.Shadow != nullptr;
+        copy.Casters = view.Shadow ? static_cast<int>(view.Shadow->Casters.size()) : 0;
+        copy.Viewport = view.Viewport;
+        for (const engine::EffectBatch& batch : view.Particles) copy.Particles += static_cast<int>(batch.Count);
+        Views.push_back(std::move(copy));
+    }
+    void BeginFrame(const engine::RenderFrame& frame) override {
+        NullRenderBackEnd::BeginFrame(frame);
+        Views.clear();
+        Order.push_back("begin");
+    }
+    void DrawOverlay(const engine::OverlayBatch& batch) override {
+        NullRenderBackEnd::DrawOverlay(batch);
+        Order.push_back("overlay");
+    }
+    std::vector<ViewCopy> Views;
+    std::vector<const char*> Order;
+};
+
+class RenderSystemTest : public testing_support::RuntimeFixture {
+protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        System().SetBackEnd(&BackEnd);
+        Cube = engine::MeshBuilder::Box();
+    }
+
+    engine::RenderSystem& System() { return CurrentScene().Service<engine::RenderSystem>(); }
+
+    engine::Camera& AddCamera(Vector3 position, Vector3 forward = {0, 0, 1}, const char* tag = "MainCamera") {
+        engine::SceneObject& object = CurrentScene().CreateObject("Camera");
+        object.Tag = tag;
+        object.GetTransform().SetPosition(position);
+        object.GetTransform().SetRotation(engine::math::LookRotation(forward));
+        return object.AddComponent<engine::Camera>();
+    }
+    engine::MeshRenderer& AddCube(Vector3 position, engine::Material* material = nullptr) {
+        engine::SceneObject& object = CurrentScene().CreateObject("Cube");
+        object.GetTransform().SetPosition(position);
+        object.AddComponent<engine::MeshFilter>().SharedMesh = Cube.get();
+        auto& renderer = object.AddComponent<engine::MeshRenderer>();
+        if (material != nullptr) renderer.SharedMaterials = {material};
+        return renderer;
+    }
+    engine::Light& AddLight(engine::LightType type, Vector3 position, float range = 10) {
+        engine::SceneObject& object = CurrentScene().CreateObject("Light");
+        object.GetTransform().SetPosition(position);
+        auto& light = object.AddComponent<engine::Light>();
+        light.Type = type;
+        light.Range = range;
+        return light;
+    }
+
+    RecordingBackEnd BackEnd;
+    std::unique_ptr<engine::Mesh> Cube;
+};
+
+TEST_F(RenderSystemTest, VisibilityFollowsTheFrustumOfTheLastFrame) {
+    AddCamera({0, 0, 0});
+    struct Case {
+        Vector3 Position;
+        bool Visible;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, true},    // straight ahead
+        {{0, 0, -10}, false},  // behind the camera
+        {{6, 0, 10}, true},    // right, inside the 60 degree view of a 16:9 image
+        {{40, 0, 10}, false},  // far to the right
+        {{0, 0, 2000}, false}, // beyond the far plane
+        {{0, 0, 0.1f}, true},  // around the camera, crossing the near plane
+    };
+    std::vector<engine::MeshRenderer*> renderers;
+    for (const Case& c : cases) renderers.push_back(&AddCube(c.Position));
+    for (const auto* renderer : renderers) EXPECT_FALSE(renderer->IsVisible()); // nothing rendered yet
+    Frames(1);
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        EXPECT_EQ(renderers[i]->IsVisible(), cases[i].Visible) << "case " << i;
+    }
+    // Moving a renderer counts only from the next rendered frame.
+    renderers[1]->GetTransform().SetPosition({0, 0, 10});
+    EXPECT_FALSE(renderers[1]->IsVisible());
+    Frames(1);
+    EXPECT_TRUE(renderers[1]->IsVisible());
+}
+
+TEST_F(RenderSystemTest, VisibleToAnyCameraAndNotWhenDisabledOrMasked) {
+    engine::Camera& front = AddCamera({0, 0, 0});
+    engine::Camera& back = AddCamera({0, 0, 0}, {0, 0, -1}, "Untagged");
+    auto& behind = AddCube({0, 0, -10});
+    auto& disabled = AddCube({0, 0, 10});
+    auto& masked = AddCube({0, 0, 10});
+    masked.GetObject().SetLayer(5);
+    front.CullingMask = engine::LayerMask::Default();
+    back.CullingMask = engine::LayerMask::Of(0);
+    Frames(1);
+    EXPECT_TRUE(behind.IsVisible()); // the second camera looks back
+    EXPECT_TRUE(disabled.IsVisible());
+    disabled.SetEnabled(false);
+    EXPECT_FALSE(disabled.IsVisible());
+    EXPECT_TRUE(masked.IsVisible()); // layer 5 is in the first camera's mask
+    front.CullingMask = engine::LayerMask::Of(0);
+    Frames(1);
+    EXPECT_FALSE(masked.IsVisible());
+    EXPECT_EQ(System().Stats().VisibleRenderers, 1);
+}
+
+TEST_F(RenderSystemTest, NoCameraMeansNothingVisibleButTheOverlayStillRaised) {
+    auto& cube = AddCube({0, 0, 10});
+    int raised = 0;
+    System().OnOverlay.Subscribe([&](engine::OverlayBatch& batch) {
+        ++raised;
+        EXPECT_TRUE(batch.Commands().empty()); // cleared every frame
+        batch.AddQuad(nullptr, {{0, 0}, {10, 10}}, {{0, 0}, {1, 1}}, engine::Color{});
+    });
+    Frames(2);
+    EXPECT_FALSE(cube.IsVisible());
+    EXPECT_EQ(raised, 2);
+    EXPECT_EQ(BackEnd.Counts().Views, 0);
+    EXPECT_EQ(BackEnd.Counts().OverlayCommands, 1);
+    EXPECT_EQ(BackEnd.Order.back(), std::string("overlay"));
+}
+
+TEST_F(RenderSystemTest, OpaqueFrontToBackTransparentBackToFront) {
+    AddCamera({0, 0, 0});
+    engine::Material glass;
+    glass.Transparent = true;
+    for (float z : {30.f, 10.f, 20.f}) AddCube({0, 0, z});
+    for (float z : {15.f, 35.f, 25.f}) AddCube({0, 0, z}, &glass);
+    Frames(1);
+    ASSERT_EQ(BackEnd.Views.size(), 1u);
+    const auto& view = BackEnd.Views[0];
+    ASSERT_EQ(view.Opaque.size(), 3u);
+    ASSERT_EQ(view.Transparent.size(), 3u);
+    EXPECT_FLOAT_EQ(view.Opaque[0].Distance, 10);
+    EXPECT_FLOAT_EQ(view.Opaque[2].Distance, 30);
+    EXPECT_FLOAT_EQ(view.Transparent[0].Distance, 35);
+    EXPECT_FLOAT_EQ(view.Transparent[2].Distance, 15);
+    EXPECT_EQ(view.Opaque[0].Material, &System().DefaultMaterial); // no material: the default grey
+    EXPECT_EQ(view.Transparent[0].Material, &glass);
+}
+
+TEST_F(RenderSystemTest, EachMaterialSlotDrawsItsSubMesh) {
+    AddCamera({0, 0, 0});
+    Cube->SubMeshes = {{0, 12}, {12, 24}};
+    engine::Material body, glass;
+    auto& renderer = AddCube({0, 0, 5});
+    renderer.SharedMaterials = {&body, &glass, &glass}; // the third slot repeats the last sub-mesh
+    Frames(1);
+    const auto& items = BackEnd.Views.at(0).Opaque;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].Range, (engine::SubMesh{0, 12}));
+    EXPECT_EQ(items[1].Range, (engine::SubMesh{12, 24}));
+    EXPECT_EQ(items[2].Range, (engine::SubMesh{12, 24}));
+}
+
+TEST_F(RenderSystemTest, CamerasDrawInDepthOrderIntoTheirViewports) {
+    engine::Camera& late = AddCamera({0, 0, 0});
+    engine::Camera& early = AddCamera({0, 0, 0}, {0, 0, 1}, "Untagged");
+    late.Depth = 5;
+    early.Depth = -1;
+    early.Viewport = {0.5f, 0, 0.5f, 1};
+    Frames(1);
+    ASSERT_EQ(BackEnd.Views.size(), 2u);
+    EXPECT_EQ(BackEnd.Views[0].Viewport, glm::ivec4(640, 0, 640, 720));
+    EXPECT_EQ(BackEnd.Views[1].Viewport, glm::ivec4(0, 0, 1280, 720));
+}
+
+TEST_F(RenderSystemTest, LightsInRangeOfTheViewNearestFirstAtMostEight) {
+    AddCamera({0, 0, 0});
+    AddLight(engine::LightType::Directional, {0, 0, 0}).Intensity = 0.5f;
+    engine::Light& sun = AddLight(engine::LightType::Directional, {0, 0, 0});
+    sun.Intensity = 2;
+    sun.Color = engine::Color{1, 0.5f, 0, 1};
+    for (int i = 0; i < 12; ++i) AddLight(engine::LightType::Point, {0, 0, 5.f + 10.f * static_cast<float>(i)}, 2);
+    AddLight(engine::LightType::Spot, {0, 0, -50}, 5); // behind, out of reach
+    Frames(1);
+    const auto& view = BackEnd.Views.at(0);
+    EXPECT_TRUE(view.HasSun);
+    ASSERT_EQ(view.Lights.size(), static_cast<std::size_t>(engine::RenderSystem::MaxLocalLights));
+    for (std::size_t i = 0; i < view.Lights.size(); ++i) {
+        EXPECT_FLOAT_EQ(view.Lights[i].Position.z, 5.f + 10.f * static_cast<float>(i));
+    }
+}
+
+TEST_F(RenderSystemTest, SunShadowGathersCastersOnlyWhenTheSunCastsThem) {
+    AddCamera({0, 2, -5});
+    AddCube({0, 0.5f, 0});
+    AddCube({0, 0.5f, 500}).CastShadows = false;
+    engine::Light& sun = AddLight(engine::LightType::Directional, {0, 0, 0});
+    sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
+    Frames(1);
+    EXPECT_FALSE(BackEnd.Views.at(0).HasShadow);
+    sun.Shadows = true;
+    Frames(1);
+    EXPECT_TRUE(BackEnd.Views.at(0).HasShadow);
+    EXPECT_EQ(BackEnd.Views.at(0).Casters, 1);
+    System().ShadowsEnabled = false;
+    Frames(1);
+    EXPECT_FALSE(BackEnd.Views.at(0).HasShadow);
+    EXPECT_EQ(System().Stats().ShadowCasters, 0);
+}
+
+TEST_F(RenderSystemTest, EffectsSimulateUnseenButArePackedOnlyWhenSeen) {
+    AddCamera({0, 0, 0});
+    engine::SceneObject& object = CurrentScene().CreateObject("Smoke");
+    object.GetTransform().SetPosition({0, 0, -20}); // behind the camera
+    auto& smoke = object.AddComponent<engine::ParticleSystem>();
+    smoke.StartSpeed = 0.f;
+    smoke.Shape.Radius = 0;
+    Frames(10);
+    EXPECT_GT(smoke.ParticleCount(), 0);
+    EXPECT_FALSE(smoke.IsVisible());
+    EXPECT_EQ(System().Stats().ParticlesDrawn, 0);
+    object.GetTransform().SetPosition({0, 0, 20});
+    smoke.Clear();
+    Frames(10);
+    EXPECT_TRUE(smoke.IsVisible());
+    EXPECT_EQ(System().Stats().ParticlesDrawn, smoke.ParticleCount());
+    EXPECT_EQ(BackEnd.Views.at(0).Particles, smoke.ParticleCount());
+}
+
+} // namespace

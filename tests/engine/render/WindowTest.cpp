@@ -1,0 +1,323 @@
+#include "engine/render/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+#include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayBatch.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
+#include "tests/fixtures/RuntimeFixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+constexpr int ImageWidth = 160;
+constexpr int ImageHeight = 120;
+
+struct Pixel {
+    int r, g, b;
+    int Brightness() const { return r + g + b; }
+};
+
+// One offscreen context per suite: making one costs a few hundred milliseconds.
+template <engine::GraphicsApi Api>
+class WindowFixture : public testing_support::RuntimeFixture {
+protected:
+    static void SetUpTestSuite() {
+        TheWindow = new engine::Window();
+        engine::WindowConfig config;
+        config.Api = Api;
+        config.Offscreen = true;
+        config.Width = ImageWidth;
+        config.Height = ImageHeight;
+        if (!TheWindow->Open(config)) {
+            delete TheWindow;
+            TheWindow = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete TheWindow;
+        TheWindow = nullptr;
+    }
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        if (TheWindow == nullptr) GTEST_SKIP() << "no such OpenGL context can be made here";
+        CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&TheWindow->BackEnd());
+    }
+
+    engine::MeshRenderer& AddShape(const char* name, std::unique_ptr<engine::Mesh> mesh, engine::Material& material,
+                                   Vector3 position) {
+        engine::SceneObject& object = CurrentScene().CreateObject(name);
+        object.GetTransform().SetPosition(position);
+        auto& filter = object.AddComponent<engine::MeshFilter>();
+        filter.SharedMesh = mesh.get();
+        Meshes.push_back(std::move(mesh));
+        auto& renderer = object.AddComponent<engine::MeshRenderer>();
+        renderer.SharedMaterials = {&material};
+        return renderer;
+    }
+
+    // Ground, a lit box, a sun shining from +X, +Y and +Z, and a camera on the box's -Z, +X side.
+    engine::Camera& BuildScene() {
+        Ground.Color = Color{0.25f, 0.55f, 0.2f, 1};
+        Paint.Color = Color{0.8f, 0.8f, 0.8f, 1};
+        AddShape("Ground", engine::MeshBuilder::Plane({40, 40}), Ground, {0, 0, 0});
+        AddShape("Box", engine::MeshBuilder::Box(), Paint, {0, 0.5f, 0});
+        engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
+        sun.GetTransform().SetRotation(engine::math::LookRotation(-glm::normalize(Vector3(1, 1, 0.5f))));
+        auto& light = sun.AddComponent<engine::Light>();
+        light.Type = engine::LightType::Directional;
+        light.Intensity = 1.1f;
+        light.Shadows = true;
+        engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
+        eye.Tag = "MainCamera";
+        eye.GetTransform().SetPosition({3, 2.5f, -5});
+        eye.GetTransform().SetRotation(engine::math::LookRotation(Vector3(0, 0.4f, 0) - Vector3(3, 2.5f, -5)));
+        return eye.AddComponent<engine::Camera>();
+    }
+
+    std::vector<std::uint8_t> Render() {
+        Frames(1);
+        std::vector<std::uint8_t> pixels;
+        EXPECT_TRUE(TheWindow->ReadPixels(pixels));
+        return pixels;
+    }
+    static Pixel At(const std::vector<std::uint8_t>& pixels, int x, int y) {
+        EXPECT_TRUE(x >= 0 && x < ImageWidth && y >= 0 && y < ImageHeight) << x << ", " << y << " is off the image";
+        x = std::clamp(x, 0, ImageWidth - 1);
+        y = std::clamp(y, 0, ImageHeight - 1);
+        const std::size_t i = (static_cast<std::size_t>(y) * ImageWidth + static_cast<std::size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    static Pixel At(const std::vector<std::uint8_t>& pixels, const Vector3& screen) {
+        return At(pixels, static_cast<int>(screen.x), static_cast<int>(screen.y));
+    }
+    // Mean colour of whole rows [y0, y1).
+    static Pixel Rows(const std::vector<std::uint8_t>& pixels, int y0, int y1) {
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < ImageWidth; ++x, ++n) {
+                const Pixel p = At(pixels, x, y);
+                r += p.r, g += p.g, b += p.b;
+            }
+        }
+        return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    }
+
+    // Renders BuildScene() and checks the image: not blank, sky above ground, the sunny face
+    // brighter than the shaded one, and the PNG written top row first.
+    void CheckScene(const char* fileName) {
+        engine::Camera& camera = BuildScene();
+        const std::vector<std::uint8_t> pixels = Render();
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(ImageWidth * ImageHeight * 4));
+
+        // Not blank and not one colour.
+        std::set<int> colours;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+        }
+        EXPECT_GT(colours.size(), 20u);
+
+        // Rows run bottom to top: the top of the image is sky (blue over green), the bottom ground.
+        const Pixel top = Rows(pixels, ImageHeight - 10, ImageHeight);
+        const Pixel bottom = Rows(pixels, 0, 10);
+        EXPECT_GT(top.b, top.g);
+        EXPECT_GT(top.b, top.r);
+        EXPECT_GT(bottom.g, bottom.b);
+        EXPECT_GT(bottom.g, bottom.r);
+
+        // The sun reaches the box's +X face and not its -Z face.
+        const Pixel lit = At(pixels, camera.WorldToScreenPoint({0.5f, 0.5f, 0}));
+        const Pixel shaded = At(pixels, camera.WorldToScreenPoint({0, 0.5f, -0.5f}));
+        EXPECT_GT(lit.Brightness(), shaded.Brightness() + 60)
+            << "lit " << lit.r << "," << lit.g << "," << lit.b << " shaded " << shaded.r << "," << shaded.g << ","
+            << shaded.b;
+        // Both faces are grey paint, not sky or grass.
+        EXPECT_NEAR(lit.r, lit.g, 12);
+        EXPECT_NEAR(shaded.r, shaded.b, 24);
+
+        const std::string path = (std::filesystem::path(testing::TempDir()) / fileName).string();
+        ASSERT_TRUE(TheWindow->SaveScreenshotPng(path));
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* file = stbi_load(path.c_str(), &w, &h, &channels, 4);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(w, ImageWidth);
+        EXPECT_EQ(h, ImageHeight);
+        // Files store the top row first: the file's first pixel is the image's top-left (sky).
+        const int fileTop = file[0] + file[1] + file[2];
+        const Pixel imageTopLeft = At(pixels, 0, ImageHeight - 1);
+        EXPECT_EQ(fileTop, imageTopLeft.Brightness());
+        stbi_image_free(file);
+    }
+
+    static inline engine::Window* TheWindow = nullptr;
+    engine::Material Ground, Paint;
+    std::vector<std::unique_ptr<engine::Mesh>> Meshes;
+};
+
+using WindowTest = WindowFixture<engine::GraphicsApi::Any>;
+using WindowCoreTest = WindowFixture<engine::GraphicsApi::OpenGlCore>;
+
+TEST_F(WindowTest, OffscreenImageHasTheRequestedSize) {
+    EXPECT_TRUE(TheWindow->IsOffscreen());
+    EXPECT_EQ(TheWindow->Width(), ImageWidth);
+    EXPECT_EQ(TheWindow->Height(), ImageHeight);
+    EXPECT_EQ(CurrentScene().Service<engine::RenderSystem>().ScreenWidth(), ImageWidth);
+    EXPECT_FALSE(TheWindow->Description().empty());
+}
+
+TEST_F(WindowTest, SceneShowsSkyAboveGroundAndALitAndAShadedFace) { CheckScene("wheelhouse_render_scene.png"); }
+
+TEST_F(WindowCoreTest, DesktopCoreContextDrawsTheSameScene) { CheckScene("wheelhouse_render_scene_core.png"); }
+
+TEST_F(WindowTest, SkyShowsTheSunDiscWhereTheSunIs) {
+    engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
+    const Vector3 towardSun = glm::normalize(Vector3(0.3f, 0.4f, 1));
+    sun.GetTransform().SetRotation(engine::math::LookRotation(-towardSun));
+    auto& light = sun.AddComponent<engine::Light>();
+    light.Type = engine::LightType::Directional;
+    engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
+    eye.GetTransform().SetRotation(engine::math::LookRotation(towardSun));
+    auto& camera = eye.AddComponent<engine::Camera>();
+    const std::vector<std::uint8_t> pixels = Render();
+    const Pixel disc = At(pixels, camera.WorldToScreenPoint(towardSun * 100.f));
+    const Pixel sky = At(pixels, camera.WorldToScreenPoint(glm::normalize(Vector3(-0.3f, 0.4f, 1)) * 100.f));
+    EXPECT_GE(disc.Brightness(), 3 * 250);
+    EXPECT_LT(sky.Brightness(), disc.Brightness() - 60);
+    EXPECT_GT(sky.b, sky.r); // still blue sky away from the sun
+    // A gradient: deep blue high up, pale at the horizon, the ground colour below it.
+    const Pixel high = At(pixels, 0, ImageHeight - 1);
+    const Pixel horizon = At(pixels, camera.WorldToScreenPoint({30, 2, 100}));
+    const Pixel below = At(pixels, 0, 0);
+    EXPECT_LT(high.r, horizon.r - 60);
+    EXPECT_LT(below.b, horizon.b - 60);
+}
+
+TEST_F(WindowTest, ShadowFallsOnTheGroundAwayFromTheSun) {
+    engine::Camera& camera = BuildScene();
+    const std::vector<std::uint8_t> pixels = Render();
+    // The sun comes from +X, +Y, +Z, so the box's shadow lies on its -X, -Z side.
+    const Vector3 inShadow = camera.WorldToScreenPoint({-0.9f, 0, -0.6f});
+    const Vector3 inSun = camera.WorldToScreenPoint({1.8f, 0, -1.5f});
+    EXPECT_GT(At(pixels, inSun).Brightness(), At(pixels, inShadow).Brightness() + 30);
+    // A ground that does not receive shadows is lit the same everywhere.
+    CurrentScene().Find("Ground")->GetComponent<engine::MeshRenderer>()->ReceiveShadows = false;
+    const std::vector<std::uint8_t> unshadowed = Render();
+    EXPECT_NEAR(At(unshadowed, inSun).Brightness(), At(unshadowed, inShadow).Brightness(), 6);
+}
+
+TEST_F(WindowTest, EmissionAndPropertyBlockBrightenOnlyTheirRenderer) {
+    engine::Camera& camera = BuildScene();
+    engine::Material lamp;
+    lamp.Color = Color{0.2f, 0.2f, 0.2f, 1};
+    auto& left = AddShape("Left", engine::MeshBuilder::Sphere(0.4f), lamp, {-1.5f, 0.5f, -1});
+    AddShape("Right", engine::MeshBuilder::Sphere(0.4f), lamp, {1.5f, 0.5f, -1.5f});
+    engine::MaterialPropertyBlock block;
+    block.SetColor("_EmissionColor", Color{2, 0, 0, 1});
+    left.SetPropertyBlock(block);
+    const std::vector<std::uint8_t> pixels = Render();
+    const Pixel glowing = At(pixels, camera.WorldToScreenPoint({-1.5f, 0.5f, -1.4f}));
+    const Pixel plain = At(pixels, camera.WorldToScreenPoint({1.5f, 0.5f, -1.9f}));
+    EXPECT_EQ(glowing.r, 255); // HDR red saturates
+    EXPECT_LT(plain.r, 160);
+}
+
+TEST_F(WindowTest, AWrittenMeshIsUploadedAgain) {
+    engine::Camera& camera = BuildScene();
+    engine::Mesh* box = Meshes[1].get();
+    const Vector3 spot = camera.WorldToScreenPoint({-1.5f, 0.5f, -0.5f}); // ground beside the box
+    const Pixel before = At(Render(), spot);
+    for (Vector3& vertex : box->Vertices) vertex.x -= 1.5f;
+    box->MarkChanged();
+    box->RecalculateBounds();
+    const Pixel after = At(Render(), spot);
+    EXPECT_NEAR(after.r, after.b, 30) << "grey paint now covers the grass there";
+    EXPECT_GT(before.g, before.r + 40);
+}
+
+TEST_F(WindowTest, OverlayIsDrawnOnTopInScreenPixels) {
+    BuildScene();
+    engine::RenderSystem& system = CurrentScene().Service<engine::RenderSystem>();
+    system.OnOverlay.Subscribe([](engine::OverlayBatch& batch) {
+        // Bottom-left origin: this square sits in the image's lower left corner.
+        batch.AddQuad(nullptr, {{0, 0}, {20, 20}}, {{0, 0}, {1, 1}}, Color{1, 0, 1, 1});
+        // Clipped to nothing but its left half.
+        batch.AddQuad(nullptr, {{100, 100}, {120, 110}}, {{0, 0}, {1, 1}}, Color{1, 1, 0, 1}, {{100, 100}, {110, 110}});
+    });
+    // A textured quad: left texel red, right texel blue, drawn pixel-exact.
+    engine::Texture texture;
+    texture.Width = 2;
+    texture.Height = 1;
+    texture.Smooth = false;
+    texture.Pixels = {255, 0, 0, 255, 0, 0, 255, 255};
+    texture.MarkChanged();
+    system.OnOverlay.Subscribe([&](engine::OverlayBatch& batch) {
+        batch.AddQuad(&texture, {{40, 0}, {80, 20}}, {{0, 0}, {1, 1}}, Color{});
+    });
+    const std::vector<std::uint8_t> pixels = Render();
+    EXPECT_EQ(At(pixels, 50, 10).r, 255);
+    EXPECT_EQ(At(pixels, 50, 10).b, 0);
+    EXPECT_EQ(At(pixels, 70, 10).r, 0);
+    EXPECT_EQ(At(pixels, 70, 10).b, 255);
+    const Pixel square = At(pixels, 10, 10);
+    EXPECT_EQ(square.r, 255);
+    EXPECT_EQ(square.g, 0);
+    EXPECT_EQ(square.b, 255);
+    const Pixel clippedIn = At(pixels, 105, 105);
+    const Pixel clippedOut = At(pixels, 115, 105);
+    EXPECT_EQ(clippedIn.b, 0);
+    EXPECT_NE(clippedOut.b, 0);
+}
+
+TEST_F(WindowTest, ParticlesAndTrailsDrawOverTheScene) {
+    engine::Camera& camera = BuildScene();
+    const std::vector<std::uint8_t> before = Render();
+    engine::SceneObject& smoke = CurrentScene().CreateObject("Smoke");
+    auto& particles = smoke.AddComponent<engine::ParticleSystem>();
+    particles.Stop();
+    particles.Blend = engine::EffectBlend::Additive;
+    engine::ParticleEmitParams params;
+    params.Position = Vector3(-1, 1.5f, -1);
+    params.Velocity = Vector3(0.f);
+    params.StartSize = 1.f;
+    params.StartColor = Color{1, 0, 0, 1};
+    particles.Emit(params, 1);
+    // A ribbon laid from x = -2 to x = 2 just above the ground in front of the box.
+    engine::SceneObject& wheel = CurrentScene().CreateObject("Wheel");
+    wheel.GetTransform().SetPosition({-2, 0.3f, -1.5f});
+    auto& trail = wheel.AddComponent<engine::TrailRenderer>();
+    trail.StartWidth = trail.EndWidth = 0.4f;
+    trail.StartColor = trail.EndColor = Color{1, 0, 1, 1};
+    for (int i = 1; i <= 8; ++i) {
+        wheel.GetTransform().SetPosition({-2 + 0.5f * static_cast<float>(i), 0.3f, -1.5f});
+        Frames(1);
+    }
+    ASSERT_GT(trail.PositionCount(), 4);
+    const std::vector<std::uint8_t> after = Render();
+    const Vector3 puff = camera.WorldToScreenPoint({-1, 1.5f, -1});
+    EXPECT_GT(At(after, puff).r, At(before, puff).r + 40);
+    const Pixel ribbon = At(after, camera.WorldToScreenPoint({0.2f, 0.3f, -1.5f}));
+    EXPECT_GT(ribbon.r, 200);
+    EXPECT_GT(ribbon.b, 200);
+    EXPECT_LT(ribbon.g, 60);
+}
+
+} // namespace
