@@ -1,7 +1,12 @@
 #include "game/core/CoreTypes.h"
 
 #include "engine/data/TypeRegistry.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "game/core/GameSettings.h"
+#include "game/core/GroundDetection.h"
+#include "game/core/ObjectGroundEntity.h"
+#include "game/core/TerrainGroundEntity.h"
 #include "game/core/LayerSettings.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/core/Settings.h"
@@ -14,6 +19,12 @@ void RegisterCoreTypes() {
         engine::TypeRegistry::RegisterAsset<GameSettings>("GameSettings");
         engine::TypeRegistry::RegisterAsset<ResourcesSettings>("ResourcesSettings");
         engine::TypeRegistry::RegisterAsset<LayerSettings>("LayerSettings");
+        // Ground markers refer to particle systems and terrains.
+        engine::RegisterRenderTypes();
+        engine::RegisterPhysicsTypes();
+        engine::TypeRegistry::RegisterComponent<GroundDetection>("GroundDetection");
+        engine::TypeRegistry::RegisterComponent<ObjectGroundEntity>("ObjectGroundEntity");
+        engine::TypeRegistry::RegisterComponent<TerrainGroundEntity>("TerrainGroundEntity");
         return true;
     }();
     (void)registered;

@@ -1,0 +1,33 @@
+#pragma once
+// The designer's record of one surface: tyre grip, and the particles wheels throw on it.
+// Wheels, vehicle sounds and effects share the records of the scene's ground detection.
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/GroundType.h"
+
+namespace game {
+
+struct GroundConfig {
+    std::string Caption;                           // editor label
+    game::GroundType GroundType = game::GroundType::Default;
+    engine::Ref<engine::ParticleSystem> IdleParticles; // rolling without sliding
+    engine::Ref<engine::ParticleSystem> SlipParticles; // sliding
+    bool TemperatureDependent = false;             // emission follows the wheel's temperature
+    bool SpeedDependent = false;                   // emission follows the speed
+    float WheelStiffness = 0;                      // becomes the stiffness of the wheel's friction curves
+
+    template <class B>
+    static void Reflect(B& type) {
+        type.Field("Caption", &GroundConfig::Caption);
+        type.Field("GroundType", &GroundConfig::GroundType);
+        type.Field("IdleParticles", &GroundConfig::IdleParticles);
+        type.Field("SlipParticles", &GroundConfig::SlipParticles);
+        type.Field("TemperatureDependent", &GroundConfig::TemperatureDependent);
+        type.Field("SpeedDependent", &GroundConfig::SpeedDependent);
+        type.Field("WheelStiffness", &GroundConfig::WheelStiffness);
+    }
+};
+
+} // namespace game

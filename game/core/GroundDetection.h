@@ -1,0 +1,54 @@
+#pragma once
+// The scene's surface records and the cache of which object carries which surface marker.
+// Wheels ask it every physics step; after an object's first question the answer costs one
+// map look-up. A scene without one gets the default template's on the first wheel's request.
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "game/core/GroundConfig.h"
+#include "game/core/IGroundEntity.h"
+#include "game/core/Singleton.h"
+
+namespace game {
+
+class GroundDetection : public Singleton<GroundDetection> {
+public:
+    game::GroundType DefaultGroundType = game::GroundType::Asphalt;
+    std::vector<GroundConfig> Configs;
+
+    // Built at set-up: records by type (the first of a type wins), and the default record.
+    std::map<game::GroundType, const GroundConfig*> ConfigsDict;
+    const GroundConfig* DefaultGroundConfig = nullptr;
+
+    // The registered instance's default record; with none registered, instantiates the
+    // resources' DefaultGroundDetection template first ("GroundDetection has been created").
+    // An empty record when even that fails.
+    static const GroundConfig& GetDefaultGroundConfig();
+    // The record of `type`, or the default record when there is none of that type. Logs
+    // "Scene without GroundDetection" and gives an empty record when none is registered.
+    static const GroundConfig& GetGroundConfig(game::GroundType type);
+    // The marker on `object`, looked up once and cached (also when there is none). Logs
+    // "Scene without GroundDetection" and gives null when none is registered.
+    static IGroundEntity* GetGroundEntity(const engine::SceneObject& object);
+
+    void AwakeSingleton() override;
+
+    template <class B>
+    static void Reflect(B& type) {
+        Singleton<GroundDetection>::Reflect(type);
+        type.Field("DefaultGroundType", &GroundDetection::DefaultGroundType);
+        type.Field("Configs", &GroundDetection::Configs);
+    }
+
+private:
+    struct CachedEntity {
+        engine::Ref<engine::SceneObject> Object; // tells a reused address from the object asked about
+        engine::Ref<IGroundEntity> Entity;
+    };
+    std::unordered_map<const engine::SceneObject*, CachedEntity> _GroundsDictionary;
+};
+
+} // namespace game

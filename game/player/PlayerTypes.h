@@ -1,0 +1,7 @@
+#pragma once
+namespace game {
+
+// Registers the player-side components for loading and cloning; safe to call repeatedly.
+void RegisterPlayerTypes();
+
+} // namespace game
