@@ -15,7 +15,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "usage: wheelhouse [--scene NAME|INDEX|FILE] [--content DIR] [--headless] [--seconds S] [--seed N] "
-           "[--mobile] [--input-script FILE] [--telemetry FILE [--telemetry-every S]]";
+           "[--mobile] [--input-script FILE] [--telemetry FILE [--telemetry-every S]] "
+           "[--screenshot FILE [--screenshot-at S]] [--width W --height H]";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -51,6 +52,22 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.TelemetryEvery = seconds;
+        } else if (argument == "--screenshot") {
+            if (!value(options.Screenshot)) return std::nullopt;
+        } else if (argument == "--screenshot-at") {
+            if (!value(text)) return std::nullopt;
+            if (!ParseNumber(text, options.ScreenshotAt) || !std::isfinite(options.ScreenshotAt) || options.ScreenshotAt < 0) {
+                error = "--screenshot-at takes a number of seconds >= 0, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else if (argument == "--width" || argument == "--height") {
+            int pixels = 0;
+            if (!value(text)) return std::nullopt;
+            if (!ParseNumber(text, pixels) || pixels < 16 || pixels > 16384) {
+                error = argument + " takes a whole number of pixels from 16 to 16384, not '" + text + "'";
+                return std::nullopt;
+            }
+            (argument == "--width" ? options.Width : options.Height) = pixels;
         } else if (argument == "--content") {
             if (!value(text)) return std::nullopt;
             options.ContentFolders.push_back(text);

@@ -1,11 +1,15 @@
 #include "apps/wheelhouse/Game.h"
 
 #include <charconv>
+#include <chrono>
+#include <limits>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "apps/wheelhouse/PointerBridge.h"
 #include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
@@ -17,7 +21,12 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneSerializer.h"
 #include "engine/input/InputService.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "game/core/B.h"
 #include "game/core/CoreTypes.h"
@@ -66,6 +75,7 @@ bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
 int Game::Run(const CommandLine& options) {
     engine::RegisterRenderTypes();
     engine::RegisterAudioTypes();
+    engine::RegisterUiTypes();
     game::RegisterCoreTypes();
     game::RegisterDamageTypes();
 
@@ -110,23 +120,77 @@ int Game::Run(const CommandLine& options) {
     runtime.ActiveScene().Service<engine::InputService>();
     runtime.ActiveScene().Service<engine::AudioSystem>();
 
-    if (options.Headless) {
-        std::printf("wheelhouse: running headless (--headless)\n");
-    } else if (!HasDisplay()) {
-        std::printf("wheelhouse: no display found, running headless\n");
-    } else {
-        std::printf("wheelhouse: this build has no window yet, running headless\n");
+    // A window when there is a display; offscreen GL when only a screenshot is wanted; else
+    // the null back end (same bookkeeping, nothing drawn).
+    engine::Window window;
+    const bool wantsPicture = !options.Screenshot.empty();
+    if (!headless || wantsPicture) {
+        engine::WindowConfig config;
+        config.Width = options.Width;
+        config.Height = options.Height;
+        config.Offscreen = headless;
+        if (window.Open(config)) engine::RenderSystem::SetDefaultBackEnd(&window.BackEnd());
     }
-    const double seconds = options.Seconds.value_or(DefaultHeadlessSeconds);
+    const bool windowed = window.IsOpen() && !window.IsOffscreen();
+    if (window.IsOpen()) {
+        engine::InputSystem::SetScreenSize(window.Width(), window.Height());
+        engine::UiSystem::SetScreenSize({static_cast<float>(window.Width()), static_cast<float>(window.Height())});
+    }
+    engine::Scene& live = runtime.ActiveScene();
+    live.Service<engine::RenderSystem>();
+    live.Service<PointerBridge>();
+    live.Service<engine::UiSystem>();
+
+    if (windowed) {
+        std::printf("wheelhouse: window %dx%d (%s)\n", window.Width(), window.Height(), window.Description().c_str());
+    } else if (options.Headless) {
+        std::printf("wheelhouse: running headless (--headless)\n");
+    } else if (!headless) {
+        std::printf("wheelhouse: no GL context for a window, running headless\n");
+    } else {
+        std::printf("wheelhouse: no display found, running headless\n");
+    }
+
+    // A window without a script runs on the wall clock until closed; a headless run, or any
+    // run replaying a script, steps fixed frames so that it repeats exactly.
+    const bool realTime = windowed && options.InputScript.empty();
+    const double seconds = options.Seconds.value_or(windowed ? std::numeric_limits<double>::infinity()
+                                                              : DefaultHeadlessSeconds);
+    const int frameCap = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
     std::int64_t fixedSteps = 0;
-    double lastFixed = engine::Time::State().FixedTime;
+    bool screenshotTaken = false;
+    engine::Runtime::Get().AfterFixedStep().Subscribe([&fixedSteps] { ++fixedSteps; });
+    auto last = std::chrono::steady_clock::now();
     while (engine::Time::RealTimeSinceStartup() + 1e-9 < seconds) {
         const engine::WindowEvents events = engine::InputSystem::PumpEvents();
         if (events.QuitRequested || engine::InputSystem::ScriptWantsQuit()) break;
-        runtime.Tick(FrameSeconds);
-        const double fixed = engine::Time::State().FixedTime;
-        fixedSteps += static_cast<std::int64_t>((fixed - lastFixed) / engine::Time::FixedDeltaTime() + 0.5);
-        lastFixed = fixed;
+        if (events.Resized) {
+            engine::InputSystem::SetScreenSize(events.Width, events.Height);
+            engine::UiSystem::SetScreenSize({static_cast<float>(events.Width), static_cast<float>(events.Height)});
+        }
+        float frameSeconds = FrameSeconds;
+        if (realTime) {
+            // Cap the frame rate, then feed the loop the time that really passed.
+            const auto budget = std::chrono::duration<double>(1.0 / frameCap);
+            std::this_thread::sleep_until(last + budget);
+            const auto now = std::chrono::steady_clock::now();
+            frameSeconds = static_cast<float>(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        runtime.Tick(frameSeconds);
+        if (wantsPicture && !screenshotTaken && window.IsOpen() &&
+            engine::Time::GameTime() + engine::Time::DueTolerance >= options.ScreenshotAt) {
+            screenshotTaken = true;
+            if (window.SaveScreenshotPng(options.Screenshot)) {
+                std::printf("wheelhouse: screenshot %s at %.2f s\n", options.Screenshot.c_str(), engine::Time::GameTime());
+            }
+        }
+        if (window.IsOpen()) window.Present();
+        // Escape leaves the game when nothing else took it this frame.
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) break;
+    }
+    if (wantsPicture && !screenshotTaken) {
+        engine::Log::Error(window.IsOpen() ? "The run ended before --screenshot-at" : "No GL context: no screenshot");
     }
 
     const engine::Scene& scene = runtime.ActiveScene();
@@ -134,6 +198,9 @@ int Game::Run(const CommandLine& options) {
                 scene.Name.c_str(), engine::Time::RealTimeSinceStartup(),
                 static_cast<long long>(engine::Time::FrameCount()), static_cast<long long>(fixedSteps),
                 scene.ObjectCount(), log.Errors());
+    // The scene's renderer must not outlive the window's GL objects.
+    runtime.Reset();
+    window.Close();
     engine::InputSystem::Close();
     return 0;
 }

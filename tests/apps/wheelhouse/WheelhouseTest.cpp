@@ -1,6 +1,8 @@
 // Runs the executable as a player or a designer would and reads what it prints.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 #include <string>
@@ -90,8 +92,35 @@ TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
     EXPECT_EQ(Lines(every).size(), 10u);
 }
 
+TEST(WheelhouseTest, HeadlessScreenshotShowsTheScene) {
+    const std::string path = testing::TempDir() + "wheelhouse_headless_shot.png";
+    std::filesystem::remove(path);
+    const RunResult run =
+        Wheelhouse("--headless --seconds 0.5 --screenshot " + path + " --screenshot-at 0.3 --width 320 --height 180");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    if (run.Output.find("No GL context") != std::string::npos) GTEST_SKIP() << "no GL context on this machine";
+    EXPECT_NE(run.Output.find("screenshot " + path + " at 0.30 s"), std::string::npos) << run.Output;
+    // A blank or one-colour image compresses to a few hundred bytes; the lit scene does not.
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_GT(std::filesystem::file_size(path), 8000u);
+}
+
+TEST(WheelhouseTest, WindowedAndHeadlessRunsWriteTheSameTelemetry) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string headless = testing::TempDir() + "telemetry_headless.jsonl";
+    const std::string windowed = testing::TempDir() + "telemetry_windowed.jsonl";
+    const std::string common = " --seconds 1 --seed 11 --input-script " + Designer + "/QuitEarly.script --telemetry ";
+    ASSERT_EQ(Wheelhouse("--headless" + common + headless).ExitCode, 0);
+    const std::string command = "xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(WHEELHOUSE_EXECUTABLE) +
+                                common + windowed + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto lines = Lines(headless);
+    EXPECT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines, Lines(windowed));
+}
+
 TEST(WheelhouseTest, BadOptionsExitWithUsage) {
-    for (const char* arguments : {"--speed 3", "--seconds", "--seconds -1", "--seed x"}) {
+    for (const char* arguments : {"--speed 3", "--seconds", "--seconds -1", "--seed x", "--width 2", "--screenshot-at x"}) {
         SCOPED_TRACE(arguments);
         const RunResult run = Wheelhouse(arguments);
         EXPECT_EQ(run.ExitCode, 2);
