@@ -28,10 +28,12 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "game/camera/CameraTypes.h"
 #include "game/core/B.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/GameSettings.h"
 #include "game/damage/DamageTypes.h"
+#include "game/player/PlayerTypes.h"
 
 #ifndef WHEELHOUSE_CONTENT_DIR
 #define WHEELHOUSE_CONTENT_DIR "content"
@@ -78,6 +80,8 @@ int Game::Run(const CommandLine& options) {
     engine::RegisterUiTypes();
     game::RegisterCoreTypes();
     game::RegisterDamageTypes();
+    game::RegisterPlayerTypes();
+    game::RegisterCameraTypes();
 
     std::vector<std::filesystem::path> folders;
     for (const auto& folder : options.ContentFolders) folders.emplace_back(folder);
