@@ -32,4 +32,22 @@ bool TransformExtensions::CheckParent(const engine::Transform& tr, const engine:
     return false;
 }
 
+void TransformExtensions::SetAnchoredX(engine::RectTransform& rect, float value) {
+    engine::Vector2 position = rect.AnchoredPosition();
+    position.x = value;
+    rect.SetAnchoredPosition(position);
+}
+
+void TransformExtensions::SetAnchoredY(engine::RectTransform& rect, float value) {
+    engine::Vector2 position = rect.AnchoredPosition();
+    position.y = value;
+    rect.SetAnchoredPosition(position);
+}
+
+void TransformExtensions::SetAnchoredZ(engine::RectTransform& rect, float value) {
+    engine::Vector3 position = rect.AnchoredPosition3D();
+    position.z = value;
+    rect.SetAnchoredPosition3D(position);
+}
+
 } // namespace game

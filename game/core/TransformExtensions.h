@@ -2,6 +2,7 @@
 // Transform shortcuts: replace one coordinate of a position, and walks up the parent chain.
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 
 namespace game {
 
@@ -14,7 +15,11 @@ struct TransformExtensions {
     static void SetLocalX(engine::Transform& transform, float value);
     static void SetLocalY(engine::Transform& transform, float value);
     static void SetLocalZ(engine::Transform& transform, float value);
-    // The anchored-position setters follow once the UI module has rect transforms.
+    // Replace one coordinate of a UI element's anchored position: X and Y of the 2D
+    // position, Z of the 3D one.
+    static void SetAnchoredX(engine::RectTransform& rect, float value);
+    static void SetAnchoredY(engine::RectTransform& rect, float value);
+    static void SetAnchoredZ(engine::RectTransform& rect, float value);
 
     // True when `parent` is a strict ancestor of `tr` (so false for tr itself).
     static bool CheckParent(const engine::Transform& tr, const engine::Transform& parent);

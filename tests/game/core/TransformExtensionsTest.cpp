@@ -63,6 +63,20 @@ TEST_F(TransformExtensionsTest, LocalSettersReplaceOneLocalCoordinate) {
     }
 }
 
+TEST_F(TransformExtensionsTest, AnchoredSettersReplaceOneAnchoredCoordinate) {
+    engine::SceneObject& canvas = CurrentScene().CreateObject("Canvas");
+    canvas.AddComponent<engine::RectTransform>();
+    engine::SceneObject& knob = CurrentScene().CreateObject("Knob", &canvas.GetTransform());
+    auto& rect = knob.AddComponent<engine::RectTransform>();
+    rect.SetAnchoredPosition3D({4, 5, 6});
+    TransformExtensions::SetAnchoredX(rect, -1);
+    EXPECT_EQ(rect.AnchoredPosition3D(), glm::vec3(-1, 5, 6));
+    TransformExtensions::SetAnchoredY(rect, 7);
+    EXPECT_EQ(rect.AnchoredPosition3D(), glm::vec3(-1, 7, 6));
+    TransformExtensions::SetAnchoredZ(rect, 0.5f);
+    EXPECT_EQ(rect.AnchoredPosition3D(), glm::vec3(-1, 7, 0.5f));
+}
+
 TEST_F(TransformExtensionsTest, CheckParentIsTrueForStrictAncestorsOnly) {
     struct Case {
         engine::Transform* Tr;
