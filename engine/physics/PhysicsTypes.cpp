@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/WheelTypes.h"
 #include "engine/render/RenderTypes.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ void RegisterPhysicsTypes() {
         TypeRegistry::RegisterComponent<CharacterController>("CharacterController");
         TypeRegistry::RegisterComponent<HingeJoint>("HingeJoint");
         TypeRegistry::RegisterComponent<ConfigurableJoint>("ConfigurableJoint");
+        RegisterWheelTypes(); // "WheelCollider"
         return true;
     }();
     (void)registered;
