@@ -7,6 +7,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
@@ -29,6 +30,7 @@ void RegisterPhysicsTypes() {
         TypeRegistry::RegisterComponent<HingeJoint>("HingeJoint");
         TypeRegistry::RegisterComponent<ConfigurableJoint>("ConfigurableJoint");
         RegisterWheelTypes(); // "WheelCollider"
+        TypeRegistry::RegisterAsset<PhysicsSettings>("PhysicsSettings");
         return true;
     }();
     (void)registered;

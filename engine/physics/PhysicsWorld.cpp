@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/physics/BulletWorldInternal.h"
+#include "engine/physics/PhysicsSettings.h"
 
 namespace engine {
 
@@ -9,7 +10,12 @@ namespace {
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
 } // namespace
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : _World(std::make_unique<BulletWorld>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : _World(std::make_unique<BulletWorld>(scene)) {
+    if (const PhysicsSettings* settings = PhysicsSettings::Find()) {
+        SetGravity(settings->Gravity);
+        for (const LayerPair& pair : settings->IgnoredLayerPairs) SetLayerCollision(pair.A, pair.B, false);
+    }
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
