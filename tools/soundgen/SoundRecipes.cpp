@@ -30,7 +30,7 @@ std::string Format(double value) {
     return text;
 }
 
-// What every recipe needs: the spec, the rate, the length and the seeded noise.
+// What every recipe needs: the sound's description, the rate, the length and the seeded noise.
 struct Context {
     const SoundSpec& Spec;
     int Rate;
