@@ -989,7 +989,6 @@ void BulletWorld::Step(float deltaTime) {
     SyncTransforms();
     ApplyKinematicMoves();
     UpdateJoints();
-    BeforeSimulate.Invoke(deltaTime);
     for (auto& record : _Bodies) {
         btRigidBody& body = *record->Body;
         record->PreCenter = body.getCenterOfMassPosition();
@@ -1002,6 +1001,9 @@ void BulletWorld::Step(float deltaTime) {
             record->PreAngular.setZero();
         }
     }
+    // After the velocities were recorded for the contact reports: what handlers add (wheel
+    // forces) is this step's doing, not the state the step started from.
+    BeforeSimulate.Invoke(deltaTime);
     _Dynamics->stepSimulation(deltaTime, 0, deltaTime);
     ++_Steps;
     WriteBack();

@@ -17,65 +17,25 @@ namespace {
 
 constexpr int BumpSweeps = 8;
 
-// The pass rides on Bullet's pre-tick callback: it runs inside the world's step after the
-// transforms were synchronised and before anything moves. Bullet has a single such slot, so
-// whatever was there before is kept and called first.
-struct PreTickSlot : btDynamicsWorld {
-    static btInternalTickCallback btDynamicsWorld::*Member() { return &PreTickSlot::m_internalPreTickCallback; }
-};
-
-struct Hooked {
-    btDynamicsWorld* World;
-    WheelSystem* System;
-    btInternalTickCallback Previous;
-};
-
-std::vector<Hooked>& Hooks() {
-    static std::vector<Hooked> hooks;
-    return hooks;
-}
-
-void PreTick(btDynamicsWorld* world, btScalar timeStep) {
-    for (const Hooked& hooked : Hooks()) {
-        if (hooked.World != world) continue;
-        if (hooked.Previous != nullptr) hooked.Previous(world, timeStep);
-        hooked.System->Simulate(static_cast<float>(timeStep));
-        return;
-    }
-}
-
 } // namespace
 
 WheelSystem::WheelSystem(Scene& scene)
     : _World(&PhysicsWorld::Of(scene)), _Batch(std::make_unique<WheelSpinBatch>()) {
-    Hook();
+    // The world raises this inside every step, after the transforms reached it and before
+    // the bodies move: forces added here act in that step.
+    _World->BeforeSimulate().Subscribe([this, alive = std::weak_ptr<bool>(_Alive)](float deltaTime) {
+        if (!alive.expired()) Simulate(deltaTime);
+    });
 }
 
 WheelSystem::~WheelSystem() {
-    // The world may already be gone (services are released in creation order), so only
-    // forget it; a world that outlives this service finds no pass to run.
-    auto& hooks = Hooks();
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [this](const Hooked& h) { return h.System == this; }),
-                hooks.end());
+    // The world may already be gone, so it is not touched: the dead flag silences the handler.
+    _Alive.reset();
     for (WheelCollider* wheel : _Wheels) wheel->_System = nullptr;
 }
 
 WheelSystem& WheelSystem::Of(Scene& scene) { return scene.Service<WheelSystem>(); }
 
-void WheelSystem::Hook() {
-    btDynamicsWorld& dynamics = _World->Internal().Dynamics();
-    const auto slot = PreTickSlot::Member();
-    const btInternalTickCallback current = dynamics.*slot;
-    auto& hooks = Hooks();
-    auto found = std::find_if(hooks.begin(), hooks.end(), [&](const Hooked& h) { return h.World == &dynamics; });
-    if (current == &PreTick && found != hooks.end() && found->System == this) return;
-    const btInternalTickCallback previous = current == &PreTick ? nullptr : current;
-    if (found == hooks.end()) hooks.push_back({&dynamics, this, previous});
-    else *found = {&dynamics, this, previous};
-    dynamics.setInternalTickCallback(&PreTick, dynamics.getWorldUserInfo(), true);
-}
-
-void WheelSystem::FixedStep(Scene&, float) { Hook(); }
 
 void WheelSystem::Add(WheelCollider& wheel) {
     if (std::find(_Wheels.begin(), _Wheels.end(), &wheel) != _Wheels.end()) return;

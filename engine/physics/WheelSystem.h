@@ -51,15 +51,11 @@ public:
     // Passes run so far.
     std::uint64_t PassCount() const { return _Passes; }
 
-    // After the physics step: makes sure the pass is still hooked into the world's step.
-    void FixedStep(Scene& scene, float fixedDeltaTime) override;
-
 private:
     friend class WheelCollider;
 
     void Add(WheelCollider& wheel);
     void Remove(WheelCollider& wheel);
-    void Hook();
     void Regroup();
     void ShareMass(std::size_t begin, std::size_t end);
     void SolveBumps(std::size_t begin, std::size_t end);
@@ -70,6 +66,9 @@ private:
     std::vector<WheelCollider*> _Grouped; // the same wheels, those of one body next to each other
     bool _Dirty = false;
     std::uint64_t _Passes = 0;
+    // Cleared when this service goes, so the world's step event (which may outlive it)
+    // stops calling into it whatever order the scene releases its services in.
+    std::shared_ptr<bool> _Alive = std::make_shared<bool>(true);
 };
 
 } // namespace engine
