@@ -75,9 +75,10 @@ btVector3 WorldNormal(const btCollisionObject* object, const btVector3& normal, 
     return inWorldSpace ? normal : object->getWorldTransform().getBasis() * normal;
 }
 
-class RayCallback : public btCollisionWorld::RayResultCallback {
+// What both ray callbacks share: the filter applied before a shape is tested, and the ray.
+class FilteredRayCallback : public btCollisionWorld::RayResultCallback {
 public:
-    RayCallback(const QueryFilter& filter, const btVector3& from, const btVector3& to, float length)
+    FilteredRayCallback(const QueryFilter& filter, const btVector3& from, const btVector3& to, float length)
         : _Filter(filter), _From(from), _To(to), _Length(length) {
         m_flags = RayFlags;
     }
@@ -86,6 +87,16 @@ public:
         return RayResultCallback::needsCollision(proxy) &&
                _Filter.AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
+
+protected:
+    const QueryFilter& _Filter;
+    btVector3 _From, _To;
+    float _Length;
+};
+
+class RayCallback : public FilteredRayCallback {
+public:
+    using FilteredRayCallback::FilteredRayCallback;
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const ColliderRecord* record = _Filter.RecordOf(result.m_collisionObject, result.m_localShapeInfo);
@@ -100,25 +111,13 @@ public:
     }
 
     std::optional<RaycastHit> Hit;
-
-private:
-    const QueryFilter& _Filter;
-    btVector3 _From, _To;
-    float _Length;
 };
 
-class AllHitsCallback : public btCollisionWorld::RayResultCallback {
+class AllHitsCallback : public FilteredRayCallback {
 public:
     AllHitsCallback(const QueryFilter& filter, const btVector3& from, const btVector3& to, float length,
                     std::span<RaycastHit> hits)
-        : _Filter(filter), _From(from), _To(to), _Length(length), _Hits(hits) {
-        m_flags = RayFlags;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return RayResultCallback::needsCollision(proxy) &&
-               _Filter.AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+        : FilteredRayCallback(filter, from, to, length), _Hits(hits) {}
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const ColliderRecord* record = _Filter.RecordOf(result.m_collisionObject, result.m_localShapeInfo);
@@ -147,9 +146,6 @@ public:
     std::size_t Count = 0;
 
 private:
-    const QueryFilter& _Filter;
-    btVector3 _From, _To;
-    float _Length;
     std::span<RaycastHit> _Hits;
 };
 
