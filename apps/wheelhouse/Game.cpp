@@ -96,7 +96,7 @@ int Game::Run(const CommandLine& options) {
     // A headless run is silent and must not depend on a sound card.
     const bool headless = options.Headless || !HasDisplay();
     if (headless) engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
-    engine::LogCapture log;
+    const long long errorsBefore = engine::Log::ErrorCount();
     engine::Runtime& runtime = engine::Runtime::Get();
     engine::BuildList::InstallInto(runtime);
     // Touch the settings once so a missing asset is reported at start-up, not mid-game.
@@ -198,10 +198,10 @@ int Game::Run(const CommandLine& options) {
     }
 
     const engine::Scene& scene = runtime.ActiveScene();
-    std::printf("wheelhouse: scene '%s' ran %.2f s: %lld frames, %lld fixed steps, %zu objects, %d errors\n",
+    std::printf("wheelhouse: scene '%s' ran %.2f s: %lld frames, %lld fixed steps, %zu objects, %lld errors\n",
                 scene.Name.c_str(), engine::Time::RealTimeSinceStartup(),
                 static_cast<long long>(engine::Time::FrameCount()), static_cast<long long>(fixedSteps),
-                scene.ObjectCount(), log.Errors());
+                scene.ObjectCount(), engine::Log::ErrorCount() - errorsBefore);
     // The scene's renderer must not outlive the window's GL objects.
     runtime.Reset();
     window.Close();

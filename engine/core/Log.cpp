@@ -9,6 +9,10 @@ std::vector<LogCapture*>& Captures() {
     static std::vector<LogCapture*> captures;
     return captures;
 }
+long long& Errors() {
+    static long long errors = 0;
+    return errors;
+}
 bool& Echo() {
     static bool echo = true;
     return echo;
@@ -27,7 +31,10 @@ void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message);
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::SetEchoToStderr(bool echo) { Echo() = echo; }
 
+long long Log::ErrorCount() { return Errors(); }
+
 void Log::Write(LogLevel level, std::string_view message) {
+    if (level == LogLevel::Error) ++Errors();
     for (LogCapture* capture : Captures()) {
         capture->_Lines.push_back({level, std::string(message)});
     }

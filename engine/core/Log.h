@@ -21,6 +21,8 @@ struct Log {
     static void Write(LogLevel level, std::string_view message);
     // Silences stderr output (captures still receive lines); for benchmarks and fuzzing.
     static void SetEchoToStderr(bool echo);
+    // Error lines written since the process started; counting keeps nothing else.
+    static long long ErrorCount();
 };
 
 // Records every line logged while it lives. Captures nest; each sees all lines.
