@@ -3,6 +3,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "game/core/CarController.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GroundDetection.h"
 #include "game/core/ObjectGroundEntity.h"
@@ -10,6 +11,8 @@
 #include "game/core/LayerSettings.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/core/Settings.h"
+#include "game/core/VehicleController.h"
+#include "game/core/Wheel.h"
 
 namespace game {
 
@@ -25,6 +28,9 @@ void RegisterCoreTypes() {
         engine::TypeRegistry::RegisterComponent<GroundDetection>("GroundDetection");
         engine::TypeRegistry::RegisterComponent<ObjectGroundEntity>("ObjectGroundEntity");
         engine::TypeRegistry::RegisterComponent<TerrainGroundEntity>("TerrainGroundEntity");
+        engine::TypeRegistry::RegisterComponent<VehicleController>("VehicleController");
+        engine::TypeRegistry::RegisterComponent<Wheel>("Wheel");
+        engine::TypeRegistry::RegisterComponent<CarController>("CarController");
         return true;
     }();
     (void)registered;

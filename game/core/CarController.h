@@ -1,0 +1,134 @@
+#pragma once
+// A vehicle with an engine: cars, trucks and bikes. Every physics step it reads its driver
+// (ICarControl) and turns throttle, brake and steering into motor torque, brake targets and a
+// steer angle for its wheels, through the engine (start sequence, rpm model, rev limiter with
+// backfires, turbo, boost, traction control), the gearbox (manual or automatic, neutral and
+// reverse), the brakes (hand brake, ABS, standing-start brake) and the steering (speed limit,
+// rate limit, counter-steer into slides, yaw help and drift limit).
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "game/core/EngineConfig.h"
+#include "game/core/GearboxConfig.h"
+#include "game/core/SteerConfig.h"
+#include "game/core/VehicleController.h"
+#include "game/player/ICarControl.h"
+
+namespace game {
+
+class DamageableObject;
+
+class CarController : public VehicleController {
+public:
+    // ---- control
+    engine::Ref<ICarControl> CarControl; // the driver; at creation the one on this object when unset
+    bool BlockControl = false;           // ignore the driver's throttle, brake, hand brake, boost and steering
+
+    // ---- engine
+    bool StartEngineInAwake = false; // running from creation, without the start sequence
+    float StartEngineDellay = 0.5f;  // s of the start sequence
+    EngineConfig Engine;
+    engine::Ref<DamageableObject> EngineDamageableObject; // its health scales throttle and start reliability
+    bool EngineIsOn = false;
+    float EngineRPM = 0;
+    float TargetRPM = 0;
+    float EngineLoad = 0;     // about -1..1, for sounds
+    float MaxMotorTorque = 0; // per drive wheel
+    float CutOffTimer = 0;
+    bool InCutOff = false;
+    float CurrentAcceleration = 0; // effective throttle this step
+    float CurrentTurbo = 0;        // 0..1
+    float CurrentBrake = 0;        // 0..1
+    float BoostAmount = 0;         // s left
+    bool InBoost = false;
+    float TCSMultiplayer = 1; // traction-control torque factor
+
+    // ---- gearbox
+    GearboxConfig Gearbox;
+    float ChangeGearTimer = 0;
+    std::vector<float> AllGearsRatio;      // per gear + 1: reverse, neutral, forward gears
+    std::vector<engine::Ref<Wheel>> DriveWheels;
+
+    // ---- steering and brakes
+    float SteerWheelMaxAngle = 0;                // cabin steering wheel turn at full steer
+    engine::Ref<engine::Transform> SteerWheel;   // cabin steering wheel
+    float SteerWheelStartXAngle = 0;
+    SteerConfig Steer;
+    float PrevSteerAngle = 0;
+    float CurrentSteerAngle = 0;
+    float WheelMaxSteerAngle = 0;
+    std::vector<engine::Ref<Wheel>> SteeringWheels;
+    bool ABSIsActive = false;
+
+    // ---- events
+    engine::Event<float> OnStartEngineAction; // the start duration
+    engine::Event<> OnStopEngineAction;
+    engine::Event<> BackFireAction;
+    engine::Event<int> OnChangeGearAction; // the new gear
+
+    // ---- derived
+    int CurrentGear() const { return _CurrentGear; } // -1 reverse, 0 neutral, 1..N
+    // Stores a different gear and announces it; the same gear does nothing.
+    void SetCurrentGear(int gear);
+    int CurrentGearIndex() const { return _CurrentGear + 1; }
+    int ForwardGearCount() const { return static_cast<int>(Gearbox.GearsRatio.size()); }
+    bool InChangeGear() const { return ChangeGearTimer > 0.f; }
+    bool InHandBrake() const;
+    float MaxRPM() const { return Engine.MaxRPM; }
+    float MinRPM() const { return Engine.MinRPM; }
+    float EngineHealth() const;
+    float CurrentMotorTorque() const; // torque factor of this step
+    float HorizontalControl() const;
+    bool EngineIsStarting() const { return _StartRoutine.IsRunning(); }
+
+    // ---- operations
+    void StartEngine();
+    void StopEngine();
+    void NextGear();
+    void PrevGear();
+    void PlayBackfireWithProbability();
+    void PlayBackfireWithProbability(float probability);
+    void ResetVehicle() override;
+
+    void OnCreate() override;
+    void OnFixedUpdate() override;
+
+    template <class B>
+    static void Reflect(B& type) {
+        VehicleController::Reflect(type);
+        type.Field("CarControl", &CarController::CarControl);
+        type.Field("BlockControl", &CarController::BlockControl);
+        type.Field("StartEngineInAwake", &CarController::StartEngineInAwake);
+        type.Field("StartEngineDellay", &CarController::StartEngineDellay);
+        type.Field("Engine", &CarController::Engine);
+        type.Field("EngineDamageableObject", &CarController::EngineDamageableObject);
+        type.Field("Gearbox", &CarController::Gearbox);
+        type.Field("SteerWheelMaxAngle", &CarController::SteerWheelMaxAngle);
+        type.Field("SteerWheel", &CarController::SteerWheel);
+        type.Field("Steer", &CarController::Steer);
+        type.Method("StartEngine", &CarController::StartEngine);
+        type.Method("StopEngine", &CarController::StopEngine);
+        type.Method("NextGear", &CarController::NextGear);
+        type.Method("PrevGear", &CarController::PrevGear);
+    }
+
+private:
+    void AwakeTransmition();
+    void AwakeEngine();
+    void AwakeSteering();
+    engine::Routine DoStartEngine();
+    void FixedUpdateEngine();
+    void FixedUpdateTransmition();
+    void FixedUpdateBrakeLogic();
+    void FixedUpdateSteering();
+    void HelpAngularVelocity();
+    void UpdateSteerWheel();
+    float GearRatio(int gear) const; // AllGearsRatio at gear + 1, 0 outside the table
+
+    int _CurrentGear = 0;
+    engine::RoutineHandle _StartRoutine;
+};
+
+} // namespace game

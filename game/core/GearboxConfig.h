@@ -1,0 +1,28 @@
+#pragma once
+// The designer's gearbox of a car: ratios, shift times and whether it shifts by itself.
+#include <vector>
+
+namespace game {
+
+struct GearboxConfig {
+    float ChangeUpGearTime = 0.3f;   // s without drive after an upshift
+    float ChangeDownGearTime = 0.2f; // s without drive after a downshift
+    bool AutomaticGearBox = true;
+    std::vector<float> GearsRatio;   // forward gears, first gear first
+    float MainRatio = 0;             // final drive
+    bool HasRGear = true;
+    float ReversGearRatio = 0;       // positive number
+
+    template <class B>
+    static void Reflect(B& type) {
+        type.Field("ChangeUpGearTime", &GearboxConfig::ChangeUpGearTime);
+        type.Field("ChangeDownGearTime", &GearboxConfig::ChangeDownGearTime);
+        type.Field("AutomaticGearBox", &GearboxConfig::AutomaticGearBox);
+        type.Field("GearsRatio", &GearboxConfig::GearsRatio);
+        type.Field("MainRatio", &GearboxConfig::MainRatio);
+        type.Field("HasRGear", &GearboxConfig::HasRGear);
+        type.Field("ReversGearRatio", &GearboxConfig::ReversGearRatio);
+    }
+};
+
+} // namespace game
