@@ -8,11 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/data/ObjectPath.h"
+#include "engine/data/Prefab.h"
 #include "engine/data/Resources.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {
 namespace {
+void MergeNode(Json& base, const Json& over);
 
 
 
@@ -191,6 +193,40 @@ bool SceneSerializer::LoadSceneFile(Scene& scene, const std::filesystem::path& f
     return LoadSceneJson(scene, document, context);
 }
 
+SceneObject* SceneSerializer::BuildPrefabInstance(Scene& scene, const Json& node, LoadContext& context) {
+    JsonStep step(context, "prefab");
+    if (!node["prefab"].is_string()) {
+        context.Error("expected the content path of a prefab");
+        return nullptr;
+    }
+    const std::string path = node["prefab"].get<std::string>();
+    const Prefab* prefab = Resources::Load<Prefab>(path);
+    if (prefab == nullptr || prefab->Root() == nullptr) {
+        context.Error("cannot load prefab '" + path + "'");
+        return nullptr;
+    }
+    // The same path as a clone: the prefab's tree as JSON, the scene's keys merged over it,
+    // references inside resolved from the instance's root.
+    SaveContext save;
+    save.Roots = {prefab->Root()};
+    save.PathsFromRoot = true;
+    save.AllowExternals = true;
+    Json merged = SaveObject(*prefab->Root(), save);
+    Json overrides = node;
+    overrides.erase("prefab");
+    MergeNode(merged, overrides);
+
+    LoadContext load(context.File + " (instance of '" + path + "')");
+    load.Externals = &save.Externals;
+    load.TargetScene = &scene;
+    SceneObject* instance = BuildObject(scene, merged, nullptr, load);
+    if (instance == nullptr) return nullptr;
+    load.Roots = {instance};
+    load.PathsFromRoot = true;
+    ResolveReferences(load);
+    return instance;
+}
+
 bool SceneSerializer::LoadSceneJson(Scene& scene, const Json& document, LoadContext& context) {
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
         context.Error("a scene file needs an \"objects\" list");
@@ -204,17 +240,24 @@ bool SceneSerializer::LoadSceneJson(Scene& scene, const Json& document, LoadCont
     }
     const Json& objects = document["objects"];
     std::vector<SceneObject*> roots;
+    std::vector<SceneObject*> instances;
     {
         JsonStep step(context, "objects");
         for (std::size_t i = 0; i < objects.size(); ++i) {
             JsonStep item(context, i);
-            if (SceneObject* root = BuildObject(scene, objects[i], nullptr, context)) roots.push_back(root);
+            if (objects[i].is_object() && objects[i].contains("prefab")) {
+                if (SceneObject* instance = BuildPrefabInstance(scene, objects[i], context)) instances.push_back(instance);
+            } else if (SceneObject* root = BuildObject(scene, objects[i], nullptr, context)) {
+                roots.push_back(root);
+            }
         }
     }
     context.Roots = roots;
     context.PathsFromRoot = false;
     context.TargetScene = &scene;
     ResolveReferences(context);
+    // Instances wake with the rest of the file, so creation order holds across all of it.
+    roots.insert(roots.end(), instances.begin(), instances.end());
     scene.Awaken(roots);
     return true;
 }

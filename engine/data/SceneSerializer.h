@@ -10,6 +10,8 @@
 // overrides its base: keys replace, components match by type (the n-th of a type matches the
 // n-th), children match by name (likewise), nested objects merge, lists replace,
 // "remove": true deletes a matched component or child, and unmatched entries are added.
+// A scene's top-level node may instead name a prefab, {"prefab": "prefabs/Car", "position":
+// [...], ...}: an instance of it with the node's keys merged over it by the same rules.
 // Every problem gives one error line "<file>: <json path>: <what>" and loading goes on with
 // what is sound.
 #include <filesystem>
@@ -41,6 +43,10 @@ public:
     static bool LoadSceneFile(Scene& scene, const std::filesystem::path& file);
     // Loads a scene document (already parsed) into `scene`.
     static bool LoadSceneJson(Scene& scene, const Json& document, LoadContext& context);
+    // A scene's object node {"prefab": "prefabs/Car", ...}: the prefab's tree with the node's
+    // other keys merged over it by the variant rules (references inside the instance start
+    // from its root), built pending; the scene wakes it with its other roots.
+    static SceneObject* BuildPrefabInstance(Scene& scene, const Json& node, LoadContext& context);
     static Json SaveScene(const Scene& scene);
     // An asset file's document: {"type": ..., fields...}; references to other assets are
     // written as their content paths. Null (with an error line) for unregistered types.

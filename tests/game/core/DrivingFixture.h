@@ -1,0 +1,129 @@
+#pragma once
+// The content car and truck on real physics: the game's content folders, the ground
+// detection prefab, flat triangle-mesh strips with surface markers, and a scripted driver.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/Resources.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Mesh.h"
+#include "game/core/B.h"
+#include "game/core/CarController.h"
+#include "game/core/CoreTypes.h"
+#include "game/core/ObjectGroundEntity.h"
+#include "game/core/Wheel.h"
+#include "game/damage/DamageTypes.h"
+#include "game/player/PlayerTypes.h"
+#include "game/player/ScriptedCarControl.h"
+#include "tests/fixtures/RuntimeFixture.h"
+
+namespace gametest {
+
+class DrivingFixture : public testing_support::RuntimeFixture {
+protected:
+    static constexpr float Step = 0.02f; // s, one fixed step per frame
+
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        game::RegisterCoreTypes();
+        game::RegisterDamageTypes();
+        game::RegisterPlayerTypes();
+        _PreviousFolders = engine::Resources::ContentFolders();
+        engine::Resources::UnloadAll();
+        engine::Resources::SetContentFolders(
+            {std::string(WHEELHOUSE_SOURCE_DIR) + "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
+        game::B::Reset();
+        engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
+    }
+    void TearDown() override {
+        RuntimeFixture::TearDown();
+        engine::Resources::UnloadAll();
+        engine::Resources::SetContentFolders(_PreviousFolders);
+        game::B::Reset();
+    }
+
+    // A flat static strip at height 0 from (x0, z0) to (x1, z1) in tiles of at most 20 m, marked
+    // with `surface` (none for Default).
+    engine::SceneObject& Strip(const std::string& name, float x0, float x1, float z0, float z1,
+                               game::GroundType surface) {
+        auto mesh = std::make_unique<engine::Mesh>();
+        const int nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / 20.f)));
+        const int nz = std::max(1, static_cast<int>(std::ceil((z1 - z0) / 20.f)));
+        for (int z = 0; z <= nz; ++z)
+            for (int x = 0; x <= nx; ++x)
+                mesh->Vertices.push_back(engine::Vector3(x0 + (x1 - x0) * x / nx, 0.f, z0 + (z1 - z0) * z / nz));
+        for (int z = 0; z < nz; ++z) {
+            for (int x = 0; x < nx; ++x) {
+                const auto a = static_cast<std::uint32_t>(z * (nx + 1) + x), b = a + 1, c = a + nx + 1, d = c + 1;
+                mesh->Triangles.insert(mesh->Triangles.end(), {a, d, b, a, c, d});
+            }
+        }
+        mesh->RecalculateBounds();
+        engine::SceneObject& strip = CurrentScene().CreateObject(name);
+        strip.AddComponent<engine::MeshCollider>().SetSharedMesh(mesh.get());
+        if (surface != game::GroundType::Default) strip.AddComponent<game::ObjectGroundEntity>().GroundType = surface;
+        _Meshes.push_back(std::move(mesh));
+        return strip;
+    }
+    // A long asphalt runway along +Z, 40 m wide, from z = -50 to `length`.
+    void Runway(float length = 1200.f) { Strip("Runway", -20.f, 20.f, -50.f, length, game::GroundType::Asphalt); }
+
+    // The content vehicle `prefab` at `position` facing +Z (turned by `yaw` degrees), driven by
+    // a scripted driver with `entries`.
+    game::CarController& Spawn(const std::string& prefab, const engine::Vector3& position,
+                               std::vector<game::ScriptedControlEntry> entries = {}, float yaw = 0.f) {
+        engine::SceneObject* root = engine::Instantiate(engine::Resources::Load<engine::Prefab>(prefab));
+        EXPECT_NE(root, nullptr);
+        root->GetTransform().SetPositionAndRotation(position, engine::math::Euler(engine::Vector3(0, yaw, 0)));
+        auto& driver = root->AddComponent<game::ScriptedCarControl>();
+        driver.Entries = std::move(entries);
+        auto* car = root->GetComponent<game::CarController>();
+        car->CarControl = &driver;
+        _Driver = &driver;
+        return *car;
+    }
+    game::CarController& SpawnCar(std::vector<game::ScriptedControlEntry> entries = {}) {
+        return Spawn("prefabs/Car", engine::Vector3(0, 0.05f, 0), std::move(entries));
+    }
+    game::ScriptedCarControl& Driver() { return *_Driver; }
+
+    // Runs fixed steps until `done` holds or `seconds` pass; returns the seconds run.
+    template <class Done>
+    float RunUntil(Done done, float seconds) {
+        float elapsed = 0.f;
+        while (elapsed < seconds && !done()) {
+            Frames(1, Step);
+            elapsed += Step;
+        }
+        return elapsed;
+    }
+    void Run(float seconds) { Frames(static_cast<int>(std::lround(seconds / Step)), Step); }
+
+    static game::ScriptedControlEntry Throttle(float time, float throttle, float steer = 0.f) {
+        game::ScriptedControlEntry entry;
+        entry.Time = time;
+        entry.Acceleration = throttle;
+        entry.Horizontal = steer;
+        return entry;
+    }
+    static game::ScriptedControlEntry Brake(float time, float brake, bool handBrake = false) {
+        game::ScriptedControlEntry entry;
+        entry.Time = time;
+        entry.BrakeReverse = brake;
+        entry.HandBrake = handBrake;
+        return entry;
+    }
+    static float KmH(const game::CarController& car) { return car.CurrentSpeed * 3.6f; }
+
+private:
+    std::vector<std::filesystem::path> _PreviousFolders;
+    std::vector<std::unique_ptr<engine::Mesh>> _Meshes;
+    game::ScriptedCarControl* _Driver = nullptr;
+};
+
+} // namespace gametest
