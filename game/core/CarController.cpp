@@ -303,7 +303,10 @@ void CarController::FixedUpdateTransmition() {
         rpmSum += wheel->RPM();
     }
 
-    if (!anySlips && anyGrounded && EngineRPM > Engine.RPMToNextGear && _CurrentGear >= 0 &&
+    // Only while the wheels turn the way the gear drives: an engine revving freely against
+    // wheels that still roll backwards would otherwise shift straight through every gear.
+    const bool tiedToWheels = rpmSum * static_cast<float>(_CurrentGear) > 0.f || _CurrentGear == 0;
+    if (!anySlips && anyGrounded && tiedToWheels && EngineRPM > Engine.RPMToNextGear && _CurrentGear >= 0 &&
         _CurrentGear < ForwardGearCount()) {
         NextGear();
     } else if (_CurrentGear >= 1 && (_CurrentGear != 1 || EngineRPM + 10.f <= MinRPM())) {
