@@ -252,12 +252,13 @@ bool SceneSerializer::LoadSceneJson(Scene& scene, const Json& document, LoadCont
             }
         }
     }
+    // Instances are roots like the others: the scene's references may point into them, and
+    // they wake with the rest of the file, so creation order holds across all of it.
+    roots.insert(roots.end(), instances.begin(), instances.end());
     context.Roots = roots;
     context.PathsFromRoot = false;
     context.TargetScene = &scene;
     ResolveReferences(context);
-    // Instances wake with the rest of the file, so creation order holds across all of it.
-    roots.insert(roots.end(), instances.begin(), instances.end());
     scene.Awaken(roots);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Telemetry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Wheel.h"
@@ -129,6 +130,32 @@ void CarController::OnCreate() {
     AwakeTransmition();
     AwakeEngine();
     AwakeSteering();
+    engine::Telemetry::AddProvider([this](engine::Telemetry::Record& record) { AddTelemetry(record); }, this);
+}
+
+void CarController::AddTelemetry(engine::Telemetry::Record& record) const {
+    const engine::Transform& transform = GetTransform();
+    const engine::Vector3 position = transform.Position();
+    const ICarControl* control = CarControl.Get();
+    int grounded = 0;
+    for (const auto& wheel : Wheels) grounded += wheel && wheel->IsGrounded() ? 1 : 0;
+    record["cars"].push_back({
+        {"car", GetObject().Name},
+        {"pos", {position.x, position.y, position.z}},
+        {"yaw", transform.EulerAngles().y},
+        {"speed_kmh", CurrentSpeed * 3.6f},
+        {"rpm", EngineRPM},
+        {"gear", _CurrentGear},
+        {"engine_on", EngineIsOn},
+        {"grounded_wheels", grounded},
+        {"throttle", control ? control->Acceleration() : 0.f},
+        {"brake", control ? control->BrakeReverse() : 0.f},
+        {"steer", control ? control->Horizontal() : 0.f},
+        {"hand_brake", control != nullptr && control->HandBrake()},
+        {"steer_angle", CurrentSteerAngle},
+        {"abs", ABSIsActive},
+        {"engine_health", EngineHealth()},
+    });
 }
 
 void CarController::AwakeTransmition() {

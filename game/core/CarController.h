@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Telemetry.h"
 #include "game/core/EngineConfig.h"
 #include "game/core/GearboxConfig.h"
 #include "game/core/SteerConfig.h"
@@ -126,6 +127,8 @@ private:
     void HelpAngularVelocity();
     void UpdateSteerWheel();
     float GearRatio(int gear) const; // AllGearsRatio at gear + 1, 0 outside the table
+    // One entry of the record's "cars" list: pose, speed, engine, gear, inputs, grip.
+    void AddTelemetry(engine::Telemetry::Record& record) const;
 
     int _CurrentGear = 0;
     engine::RoutineHandle _StartRoutine;
