@@ -167,3 +167,40 @@ TEST_F(PrefabTest, BaseLoopIsAnErrorNotAHang) {
 }
 
 } // namespace
+
+namespace {
+
+class PrefabInstanceTest : public datatest::DataFixture {
+protected:
+    void Load(const std::string& objects) {
+        engine::LoadContext context("scenes/Yard");
+        ASSERT_TRUE(engine::SceneSerializer::LoadSceneJson(
+            CurrentScene(), engine::Json::parse(R"({"type": "Scene", "objects": [)" + objects + "]}"), context));
+    }
+};
+
+TEST_F(PrefabInstanceTest, SceneNodesPlaceInstancesWithOverridesAndReferencesIntoThem) {
+    Load(R"({"prefab": "prefabs/Crate", "name": "Left Crate", "position": [4, 0, 2],
+             "components": [{"type": "Probe", "Mass": 12}]},
+            {"name": "Watcher", "components": [{"type": "Probe", "Target": "#Left Crate/Lid"}]})");
+    engine::SceneObject* crate = CurrentScene().Find("Left Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->GetTransform().Position(), engine::Vector3(4, 0, 2));
+    auto* probe = crate->GetComponent<Probe>();
+    EXPECT_FLOAT_EQ(probe->Mass, 12.f);
+    EXPECT_EQ(probe->Label, "crate"); // the prefab's own value stays
+    // The prefab's references land inside this instance, the scene's reach into it.
+    EXPECT_EQ(probe->Target.Get(), &crate->GetTransform().Find("Lid")->GetObject());
+    EXPECT_EQ(CurrentScene().Find("Watcher")->GetComponent<Probe>()->Target.Get(), probe->Target.Get());
+    EXPECT_EQ(probe->Created, 1);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(PrefabInstanceTest, AMissingPrefabIsOneErrorAndTheRestLoads) {
+    Load(R"({"prefab": "prefabs/Nowhere"}, {"prefab": 7}, {"name": "Kept"})");
+    EXPECT_NE(CurrentScene().Find("Kept"), nullptr);
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "scenes/Yard: /objects/0/prefab: cannot load prefab 'prefabs/Nowhere'"), 1);
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "scenes/Yard: /objects/1/prefab: expected the content path of a prefab"), 1);
+}
+
+} // namespace
