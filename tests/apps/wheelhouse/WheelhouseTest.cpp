@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/wheelhouse/CommandLine.h"
 
@@ -88,7 +89,14 @@ TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
     const auto lines = Lines(first);
     ASSERT_EQ(lines.size(), 25u); // 0.5 s until the script quits, 0.02 s steps
     EXPECT_EQ(lines, Lines(second));
-    EXPECT_EQ(lines.front(), R"({"frame":2,"scene":"TestTrack","t":0.02})");
+    const auto record = nlohmann::json::parse(lines.front());
+    EXPECT_EQ(record["frame"], 2);
+    EXPECT_EQ(record["scene"], "TestTrack");
+    EXPECT_EQ(record["t"], 0.02);
+    // The test track's car reports itself.
+    ASSERT_EQ(record["cars"].size(), 1u);
+    EXPECT_EQ(record["cars"][0]["car"], "Car");
+    EXPECT_EQ(record["cars"][0]["grounded_wheels"], 4);
     EXPECT_EQ(Lines(every).size(), 10u);
 }
 
