@@ -1,0 +1,219 @@
+// Cost of the whole game car per fixed step of 0.02 s: N content cars (1, 10, 100) with their
+// controller, engine, gearbox, steering and wheels, driven at full throttle by a scripted
+// driver, side by side on a flat triangle-mesh ground. Beside it runs the bare wheel-collider
+// car of the wheel benchmark (a box body on four wheel colliders, motor torque set directly,
+// no game components) on the same ground, so the summary can say what the game adds on top
+// of the wheel physics. Each scenario warms up (the engine starts and a gear goes in) before
+// its fixed steps are timed; it runs a few times and the fastest run counts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/Mesh.h"
+#include "game/core/B.h"
+#include "game/core/CarController.h"
+#include "game/core/CoreTypes.h"
+#include "game/damage/DamageTypes.h"
+#include "game/player/PlayerTypes.h"
+#include "game/player/ScriptedCarControl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float Step = 0.02f;    // s, the default fixed step: one per frame
+constexpr int WarmUpSteps = 100; // 2 s: past the engine's start delay and into first gear
+constexpr int TimedSteps = 400;  // 8 s more: the cars stay below the 40 m/s sub-step threshold
+constexpr float Spacing = 8;     // m between neighbouring cars
+constexpr int MaxCars = 100;
+constexpr float MinSpeed = 5;    // m/s; slower cars at the end mean they did not really drive
+
+// The bare car: the wheel benchmark's values, so both benchmarks measure the same peer.
+constexpr float BodyMass = 1200; // kg
+const engine::Vector3 BodySize(1.8f, 0.6f, 4.2f);
+constexpr float Radius = 0.35f, WheelMass = 20, Travel = 0.3f;
+constexpr float Spring = 35000, Damper = 4500, Target = 0.2f;
+const engine::Vector3 Mounts[4] = {{-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, 1.4f}, {-0.8f, -0.2f, -1.4f}, {0.8f, -0.2f, -1.4f}};
+// Higher than the wheel benchmark's 50 N m, so the bare cars reach speeds like the game cars'.
+constexpr float BareTorque = 200; // N m per wheel
+
+// Tiles of 20 m wide enough for every car in a row and long enough for the whole drive;
+// Bullet's rays are unreliable against very large triangles and boxes.
+engine::Mesh& TheGround() {
+    static const std::unique_ptr<engine::Mesh> ground = [] {
+        constexpr float Tile = 20;
+        constexpr float x0 = -(MaxCars / 2 * Spacing + 40), x1 = -x0, z0 = -40, z1 = 400;
+        const int nx = static_cast<int>((x1 - x0) / Tile), nz = static_cast<int>((z1 - z0) / Tile);
+        auto mesh = std::make_unique<engine::Mesh>();
+        for (int z = 0; z <= nz; ++z)
+            for (int x = 0; x <= nx; ++x) mesh->Vertices.emplace_back(x0 + Tile * x, 0.f, z0 + Tile * z);
+        for (int z = 0; z < nz; ++z) {
+            for (int x = 0; x < nx; ++x) {
+                const auto a = static_cast<std::uint32_t>(z * (nx + 1) + x), b = a + 1, c = a + nx + 1, d = c + 1;
+                mesh->Triangles.insert(mesh->Triangles.end(), {a, d, b, a, c, d});
+            }
+        }
+        mesh->RecalculateBounds();
+        return mesh;
+    }();
+    return *ground;
+}
+
+void AddGround(engine::Scene& scene) {
+    scene.CreateObject("Ground").AddComponent<engine::MeshCollider>().SetSharedMesh(&TheGround());
+}
+
+// Car `i` of `cars` on the start line, the row centred on x = 0, facing +Z.
+engine::Vector3 Start(int i, int cars) { return {Spacing * (static_cast<float>(i) - (cars - 1) / 2.f), 0.f, 0.f}; }
+
+// The content car prefab at full throttle. The ground detection must exist before the
+// ground and the cars, as in the game's scenes.
+std::vector<engine::Rigidbody*> BuildWholeCars(engine::Scene& scene, int cars) {
+    engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
+    AddGround(scene);
+    const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/Car");
+    std::vector<engine::Rigidbody*> bodies;
+    for (int i = 0; i < cars; ++i) {
+        engine::SceneObject* root = engine::Instantiate(prefab);
+        root->GetTransform().SetPosition(Start(i, cars) + engine::Vector3(0.f, 0.05f, 0.f));
+        auto& driver = root->AddComponent<game::ScriptedCarControl>();
+        game::ScriptedControlEntry fullThrottle;
+        fullThrottle.Acceleration = 1;
+        driver.Entries = {fullThrottle};
+        root->GetComponent<game::CarController>()->CarControl = &driver;
+        bodies.push_back(root->GetComponent<engine::Rigidbody>());
+    }
+    return bodies;
+}
+
+// The wheel benchmark's car, at rest on its springs, torque on all four wheels from the start.
+std::vector<engine::Rigidbody*> BuildBareCars(engine::Scene& scene, int cars) {
+    AddGround(scene);
+    const float restHeight = Radius + Travel - (Target * Travel + BodyMass * 9.81f / (4 * Spring)) + 0.2f;
+    std::vector<engine::Rigidbody*> bodies;
+    for (int i = 0; i < cars; ++i) {
+        engine::SceneObject& car = scene.CreateObject("Car");
+        car.GetTransform().SetPosition(Start(i, cars) + engine::Vector3(0.f, restHeight, 0.f));
+        car.AddComponent<engine::BoxCollider>().SetSize(BodySize);
+        auto& body = car.AddComponent<engine::Rigidbody>();
+        body.SetMass(BodyMass);
+        bodies.push_back(&body);
+        for (const engine::Vector3& mount : Mounts) {
+            engine::SceneObject& object = scene.CreateObject("Wheel", &car.GetTransform());
+            object.GetTransform().SetLocalPosition(mount);
+            auto& wheel = object.AddComponent<engine::WheelCollider>();
+            wheel.SetRadius(Radius);
+            wheel.SetMass(WheelMass);
+            wheel.SetSuspensionDistance(Travel);
+            wheel.SetSuspensionSpring({Spring, Damper, Target});
+            // The game wheel's sub-stepping, as the wheel benchmark uses.
+            wheel.ConfigureVehicleSubsteps(40, 100, 20);
+            wheel.SetMotorTorque(BareTorque);
+        }
+    }
+    return bodies;
+}
+
+using Builder = std::vector<engine::Rigidbody*> (*)(engine::Scene&, int);
+
+struct Run {
+    double Seconds = 0; // the timed fixed steps
+    double Speed = 0;   // mean car speed at the end (m/s)
+};
+
+Run Drive(Builder build, int cars) {
+    engine::Runtime& runtime = engine::Runtime::Get();
+    runtime.Reset();
+    game::B::Reset();
+    const std::vector<engine::Rigidbody*> bodies = build(runtime.ActiveScene(), cars);
+    runtime.RunFrames(WarmUpSteps, Step);
+    const auto begin = Clock::now();
+    runtime.RunFrames(TimedSteps, Step);
+    Run run;
+    run.Seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    for (const engine::Rigidbody* body : bodies) run.Speed += glm::length(body->Velocity()) / cars;
+    runtime.Reset();
+    game::B::Reset();
+    return run;
+}
+
+// Small scenes finish quickly and a busy machine disturbs them most, so they run more often.
+int Repeats(int cars) { return cars >= 100 ? 3 : cars >= 10 ? 5 : 9; }
+
+// Microseconds per car per fixed step, by car kind and count, for the summary.
+std::map<std::pair<std::string, int>, double>& Results() {
+    static std::map<std::pair<std::string, int>, double> results;
+    return results;
+}
+
+void Measure(benchmark::State& state, const std::string& kind, Builder build) {
+    const int cars = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Run best;
+        best.Seconds = 1e30;
+        for (int repeat = 0; repeat < Repeats(cars); ++repeat) {
+            const Run run = Drive(build, cars);
+            if (run.Seconds < best.Seconds) best = run;
+        }
+        if (best.Speed <= MinSpeed) {
+            state.SkipWithError("the cars did not drive");
+            break;
+        }
+        state.SetIterationTime(best.Seconds);
+        const double microseconds = best.Seconds * 1e6 / TimedSteps / cars;
+        Results()[{kind, cars}] = microseconds;
+        state.counters["us_per_car_step"] = microseconds;
+        state.counters["mean_speed"] = best.Speed;
+    }
+}
+
+void BM_WholeCar(benchmark::State& state) { Measure(state, "whole", BuildWholeCars); }
+void BM_BareWheelColliderCar(benchmark::State& state) { Measure(state, "bare", BuildBareCars); }
+BENCHMARK(BM_WholeCar)->Arg(1)->Arg(10)->Arg(MaxCars)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWheelColliderCar)->Arg(1)->Arg(10)->Arg(MaxCars)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PrintSummary() {
+    std::printf("\n");
+    for (int cars : {1, 10, MaxCars}) {
+        const auto whole = Results().find({"whole", cars}), bare = Results().find({"bare", cars});
+        if (whole == Results().end() || bare == Results().end()) continue;
+        std::printf("whole car / bare wheel-collider car: %.2f at %d cars\n", whole->second / bare->second, cars);
+    }
+    const auto hundred = Results().find({"whole", MaxCars});
+    if (hundred != Results().end())
+        std::printf("%d whole cars: %.2f us per car per fixed step (goal: at most 25)\n", MaxCars, hundred->second);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetEchoToStderr(false);
+    game::RegisterCoreTypes();
+    game::RegisterDamageTypes();
+    game::RegisterPlayerTypes();
+    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
