@@ -301,4 +301,16 @@ TEST_F(CarControllerTest, InNeutralThereIsNoCounterSteerAndBlockedControlStillHe
     EXPECT_NEAR(car.CurrentSteerAngle, 0.f, 1.f);
 }
 
+TEST_F(CarControllerTest, TheTruckPullsAwayWithoutWheelspinAndShiftsUpInOrder) {
+    Runway();
+    game::CarController& truck = Spawn("prefabs/Truck", Vector3(0, 0.05f, 0), {Throttle(0, 1)});
+    std::vector<int> gears;
+    truck.OnChangeGearAction.Subscribe([&](int gear) { gears.push_back(gear); });
+    const float toSixty = RunUntil([&] { return KmH(truck) >= 60.f; }, 20.f);
+    std::printf("[ figure ] truck 0-60 km/h: %.2f s\n", toSixty);
+    EXPECT_LT(toSixty, 12.f);
+    ASSERT_GE(gears.size(), 4u);
+    for (std::size_t i = 0; i < gears.size(); ++i) EXPECT_EQ(gears[i], static_cast<int>(i) + 1);
+}
+
 } // namespace
