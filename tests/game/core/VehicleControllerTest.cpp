@@ -6,6 +6,9 @@
 #include "engine/data/SceneSerializer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/NullRenderBackEnd.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/GameSettings.h"
 #include "tests/game/core/DrivingFixture.h"
 
@@ -125,6 +128,68 @@ TEST_F(VehicleControllerTest, CollisionsAreRepublishedAndRestoreWithoutDamageCon
 
     car.RestoreVehicle();
     EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "VehicleDamageController component not found"), 1);
+}
+
+} // namespace
+
+
+namespace {
+
+class VehicleVisibilityTest : public gametest::DrivingFixture {
+protected:
+    void SetUp() override {
+        DrivingFixture::SetUp();
+        CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&BackEnd);
+    }
+    engine::Transform& AddCamera(const Vector3& position, const Vector3& forward) {
+        engine::SceneObject& object = CurrentScene().CreateObject("Camera");
+        object.Tag = "MainCamera";
+        object.GetTransform().SetPositionAndRotation(position, engine::math::LookRotation(forward));
+        object.AddComponent<engine::Camera>();
+        return object.GetTransform();
+    }
+    engine::NullRenderBackEnd BackEnd{640, 360};
+};
+
+TEST_F(VehicleVisibilityTest, TheAnswerIsCheckedAtMostEveryHalfSecond) {
+    Strip("Pad", -10.f, 10.f, -10.f, 10.f, game::GroundType::Asphalt);
+    game::CarController& car = SpawnCar();
+    engine::Transform& camera = AddCamera(Vector3(0, 2, -12), Vector3(0, 0, 1));
+    camera.GetObject().SetActive(false);
+    Frames(1, Step);
+    EXPECT_FALSE(car.VehicleIsVisible());
+    const double checked = car.LastCheckVisibleTime;
+
+    camera.GetObject().SetActive(true);
+    Frames(10, Step); // 0.2 s: the old answer stands
+    EXPECT_FALSE(car.VehicleIsVisible());
+    EXPECT_EQ(car.LastCheckVisibleTime, checked);
+    Frames(16, Step);
+    EXPECT_TRUE(car.VehicleIsVisible());
+    EXPECT_GT(car.LastCheckVisibleTime, checked);
+}
+
+TEST_F(VehicleVisibilityTest, VisualWheelsFollowOnlyWhileTheVehicleIsSeen) {
+    Runway();
+    game::CarController& car = SpawnCar({Throttle(0, 1)});
+    engine::Transform& camera = AddCamera(Vector3(0, 2, -12), Vector3(0, 0, 1));
+    Frames(60, Step);
+    game::Wheel& wheel = *car.Wheels[0];
+    ASSERT_TRUE(car.VehicleIsVisible());
+    ASSERT_GT(wheel.RPM(), 50.f);
+    // The view sits where the simulation puts the wheel, spinning with it.
+    EXPECT_NEAR(glm::length(wheel.WheelView->LocalPosition() - wheel.LocalPosition), 0.f, 0.02f);
+    const float spin = wheel.CurrentRotateAngle;
+    Frames(1, Step);
+    EXPECT_NE(wheel.CurrentRotateAngle, spin);
+
+    // Looking away: after the next check the visual wheel is left alone.
+    camera.SetRotation(engine::math::LookRotation(Vector3(0, 0, -1)));
+    Frames(30, Step);
+    ASSERT_FALSE(car.VehicleIsVisible());
+    const float frozen = wheel.CurrentRotateAngle;
+    Frames(5, Step);
+    EXPECT_EQ(wheel.CurrentRotateAngle, frozen);
 }
 
 } // namespace
