@@ -29,6 +29,8 @@
 #include "engine/ui/UiTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "game/camera/CameraTypes.h"
+#include "game/fx/FxTypes.h"
+#include "game/game/GameTypes.h"
 #include "game/core/B.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/GameSettings.h"
@@ -82,6 +84,8 @@ int Game::Run(const CommandLine& options) {
     game::RegisterDamageTypes();
     game::RegisterPlayerTypes();
     game::RegisterCameraTypes();
+    game::RegisterGameTypes();
+    game::RegisterFxTypes();
 
     std::vector<std::filesystem::path> folders;
     for (const auto& folder : options.ContentFolders) folders.emplace_back(folder);

@@ -199,8 +199,11 @@ void Scene::RunStarts() {
 
 void Scene::RunList(List list, void (Component::*hook)()) {
     ++_Iterating[list];
-    // Index loop: hooks may add components (appended) or remove them (slots nulled).
-    for (std::size_t i = 0; i < _Lists[list].size(); ++i) {
+    // Index loop: hooks may add components (appended) or remove them (slots nulled). What a
+    // pass appends, including a component disabled and enabled again, waits for the next pass,
+    // so a hook that re-enables its own object cannot run twice in one frame.
+    const std::size_t count = _Lists[list].size();
+    for (std::size_t i = 0; i < count; ++i) {
         Component* component = _Lists[list][i];
         if (component != nullptr && component->_Started) (component->*hook)();
     }

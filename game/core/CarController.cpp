@@ -138,24 +138,37 @@ void CarController::AddTelemetry(engine::Telemetry::Record& record) const {
     const engine::Vector3 position = transform.Position();
     const ICarControl* control = CarControl.Get();
     int grounded = 0;
-    for (const auto& wheel : Wheels) grounded += wheel && wheel->IsGrounded() ? 1 : 0;
-    record["cars"].push_back({
+    engine::Telemetry::Record wheels = engine::Telemetry::Record::array();
+    for (const auto& wheel : Wheels) {
+        if (!wheel) continue;
+        grounded += wheel->IsGrounded() ? 1 : 0;
+        wheels.push_back(wheel->HealthPercent);
+    }
+    const engine::Telemetry::Record inputs = {
+        {"throttle", control ? control->Acceleration() : 0.f}, {"brake", control ? control->BrakeReverse() : 0.f},
+        {"steer", control ? control->Horizontal() : 0.f},      {"handbrake", control != nullptr && control->HandBrake()},
+        {"boost", control != nullptr && control->Boost()},
+    };
+    engine::Telemetry::Record entry = {
         {"car", GetObject().Name},
         {"pos", {position.x, position.y, position.z}},
         {"yaw", transform.EulerAngles().y},
-        {"speed_kmh", CurrentSpeed * 3.6f},
+        {"speed", CurrentSpeed},
         {"rpm", EngineRPM},
         {"gear", _CurrentGear},
         {"engine_on", EngineIsOn},
+        {"grounded", VehicleIsGrounded},
         {"grounded_wheels", grounded},
-        {"throttle", control ? control->Acceleration() : 0.f},
-        {"brake", control ? control->BrakeReverse() : 0.f},
-        {"steer", control ? control->Horizontal() : 0.f},
-        {"hand_brake", control != nullptr && control->HandBrake()},
+        {"inputs", inputs},
         {"steer_angle", CurrentSteerAngle},
         {"abs", ABSIsActive},
-        {"engine_health", EngineHealth()},
-    });
+        {"health", {{"engine", EngineHealth()}, {"wheels", wheels}}},
+    };
+    // The player's car also fills the record's top level, which end-to-end checks read.
+    if (IsPlayerVehicle) {
+        for (auto it = entry.begin(); it != entry.end(); ++it) record[it.key()] = it.value();
+    }
+    record["cars"].push_back(std::move(entry));
 }
 
 void CarController::AwakeTransmition() {

@@ -11,6 +11,7 @@
 #include "game/core/B.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Wheel.h"
+#include "game/fx/VehicleSFX.h"
 
 namespace game {
 
@@ -41,6 +42,11 @@ bool VehicleController::VehicleIsVisible() {
         LastCheckVisibleTime = now;
     }
     return _VehicleIsVisible;
+}
+
+game::VehicleSFX* VehicleController::GetVehicleSFX() {
+    if (!_VehicleSFX) _VehicleSFX = GetObject().GetComponentInChildren<game::VehicleSFX>();
+    return _VehicleSFX.Get();
 }
 
 void VehicleController::OnCreate() {

@@ -25,6 +25,7 @@ class Rigidbody;
 namespace game {
 
 class Wheel;
+class VehicleSFX;
 
 class VehicleController : public engine::Component {
 public:
@@ -66,6 +67,9 @@ public:
     // Whether any base view was drawn by a camera; at most VisibilityCheckInterval old.
     bool VehicleIsVisible();
 
+    // The vehicle's sound component among its descendants, looked up once and cached.
+    game::VehicleSFX* GetVehicleSFX();
+
     // Back on its wheels where it stands: zero velocity, 2 m up, pitch and roll cleared.
     virtual void ResetVehicle();
     // Repairs the vehicle through its damage controller; logs an error when it has none.
@@ -91,6 +95,7 @@ public:
 private:
     void MeasureBounds();
     bool _VehicleIsVisible = false;
+    engine::Ref<game::VehicleSFX> _VehicleSFX;
 };
 
 } // namespace game

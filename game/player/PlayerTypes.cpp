@@ -1,6 +1,10 @@
 #include "game/player/PlayerTypes.h"
 
 #include "engine/data/TypeRegistry.h"
+#include "game/player/CarControllerInput.h"
+#include "game/player/CharacterInput.h"
+#include "game/player/InitializePlayer.h"
+#include "game/player/PlayerController.h"
 #include "game/player/ScriptedCarControl.h"
 
 namespace game {
@@ -8,6 +12,10 @@ namespace game {
 void RegisterPlayerTypes() {
     static const bool registered = [] {
         engine::TypeRegistry::RegisterComponent<ScriptedCarControl>("ScriptedCarControl");
+        engine::TypeRegistry::RegisterComponent<InitializePlayer>("InitializePlayer");
+        engine::TypeRegistry::RegisterComponent<CarControllerInput>("CarControllerInput");
+        engine::TypeRegistry::RegisterComponent<PlayerController>("PlayerController");
+        engine::TypeRegistry::RegisterComponent<CharacterInput>("CharacterInput");
         return true;
     }();
     (void)registered;

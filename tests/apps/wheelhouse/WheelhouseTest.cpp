@@ -93,10 +93,10 @@ TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
     EXPECT_EQ(record["frame"], 2);
     EXPECT_EQ(record["scene"], "TestTrack");
     EXPECT_EQ(record["t"], 0.02);
-    // The test track's car reports itself.
-    ASSERT_EQ(record["cars"].size(), 1u);
-    EXPECT_EQ(record["cars"][0]["car"], "Car");
-    EXPECT_EQ(record["cars"][0]["grounded_wheels"], 4);
+    // The player's car fills the top level; every car reports itself in the list.
+    EXPECT_EQ(record["car"], "Car");
+    ASSERT_EQ(record["cars"].size(), 2u);
+    EXPECT_EQ(record["cars"][1]["car"], "Truck");
     EXPECT_EQ(Lines(every).size(), 10u);
 }
 
@@ -149,6 +149,38 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_DOUBLE_EQ(*options->Seconds, 2.5);
     EXPECT_EQ(*options->Seed, 9u);
     EXPECT_TRUE(options->Mobile);
+}
+
+TEST(WheelhouseTest, APlayerDrivesTheTestTrackResetsAndTakesTheNextCar) {
+    const std::string telemetry = testing::TempDir() + "telemetry_lap.jsonl";
+    const RunResult run = Wheelhouse("--headless --seconds 20 --telemetry " + telemetry + " --input-script " +
+                                     std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/lap.script");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Player for Car is initialized"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Player for Truck is initialized"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+
+    const auto lines = Lines(telemetry);
+    ASSERT_GT(lines.size(), 400u);
+    auto at = [&](double seconds) {
+        for (const auto& line : lines) {
+            auto record = nlohmann::json::parse(line);
+            if (record["t"].get<double>() >= seconds - 1e-6) return record;
+        }
+        return nlohmann::json::parse(lines.back());
+    };
+    const auto driving = at(4.0);
+    EXPECT_EQ(driving["car"], "Car");
+    EXPECT_GT(driving["speed"].get<double>(), 8.0);
+    EXPECT_EQ(driving["inputs"]["throttle"], 1.0);
+    EXPECT_TRUE(at(4.2)["inputs"]["handbrake"].get<bool>());
+    // The reset lifts the car 2 m; its pose is upright and it keeps its heading.
+    const auto beforeReset = at(5.6), afterReset = at(5.72);
+    EXPECT_NEAR(afterReset["pos"][1].get<double>(), beforeReset["pos"][1].get<double>() + 2.0, 0.3);
+    // N moves the player into the truck, which the throttle then drives.
+    const auto truck = at(9.4);
+    EXPECT_EQ(truck["car"], "Truck");
+    EXPECT_GT(truck["speed"].get<double>(), 1.0);
 }
 
 } // namespace

@@ -186,6 +186,23 @@ TEST_F(SceneTest, DestroyingAComponentKeepsTheObjectAndANewOneOfTheSameTypeIsFou
     EXPECT_EQ(scene.ObjectCount(), 1u);
 }
 
+// A hook that hides and shows its own object (rebinding a player's input does this) is back
+// in the list at once, but runs again only in the next frame.
+struct Toggler : Component {
+    int Updates = 0;
+    void OnUpdate() override {
+        ++Updates;
+        GetObject().SetActive(false);
+        GetObject().SetActive(true);
+    }
+};
+
+TEST_F(SceneTest, AComponentReenabledDuringAPassRunsOncePerFrame) {
+    auto& toggler = CurrentScene().CreateObject("Toggler").AddComponent<Toggler>();
+    Frames(3);
+    EXPECT_EQ(toggler.Updates, 3);
+}
+
 TEST_F(SceneTest, DestroyFromInsideAnUpdateHookIsSafe) {
     enum Target { OwnObject, LaterSibling, Parent, OwnObjectTwiceAndComponent };
     struct Case {

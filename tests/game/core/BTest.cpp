@@ -1,4 +1,5 @@
 #include "game/core/B.h"
+#include "game/game/GameTypes.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ protected:
 };
 
 TEST_F(BTest, LoadsTheShippedContentWithoutErrors) {
-    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content"});
+    // The settings name the vehicle templates, whose meshes are generated at build time.
+    game::RegisterGameTypes();
+    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     EXPECT_EQ(B::Settings().Path, "Settings");
     EXPECT_EQ(B::GameSettings().Path, "settings/GameSettings");
     EXPECT_EQ(B::ResourcesSettings().Path, "settings/ResourcesSettings");

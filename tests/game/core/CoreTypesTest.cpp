@@ -1,4 +1,5 @@
 #include "game/core/CoreTypes.h"
+#include "game/game/GameTypes.h"
 
 #include <string>
 
@@ -40,6 +41,9 @@ protected:
 };
 
 TEST_F(CoreTypesTest, ShippedSettingsFilesLoadAsTheirTypes) {
+    // The settings name the vehicle templates, whose meshes are generated at build time.
+    game::RegisterGameTypes();
+    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     EXPECT_TRUE(LoadsAs<Settings>("Settings"));
     EXPECT_TRUE(LoadsAs<GameSettings>("settings/GameSettings"));
     EXPECT_TRUE(LoadsAs<ResourcesSettings>("settings/ResourcesSettings"));

@@ -18,6 +18,7 @@
 #include "game/core/ObjectGroundEntity.h"
 #include "game/core/Wheel.h"
 #include "game/damage/DamageTypes.h"
+#include "game/fx/FxTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/player/ScriptedCarControl.h"
 #include "tests/fixtures/RuntimeFixture.h"
@@ -33,6 +34,7 @@ protected:
         game::RegisterCoreTypes();
         game::RegisterDamageTypes();
         game::RegisterPlayerTypes();
+        game::RegisterFxTypes();
         _PreviousFolders = engine::Resources::ContentFolders();
         engine::Resources::UnloadAll();
         engine::Resources::SetContentFolders(

@@ -1,0 +1,26 @@
+#include "game/game/GameTypes.h"
+
+#include "engine/data/TypeRegistry.h"
+#include "game/camera/CameraTypes.h"
+#include "game/core/CoreTypes.h"
+#include "game/damage/DamageTypes.h"
+#include "game/fx/FxTypes.h"
+#include "game/game/GameController.h"
+#include "game/player/PlayerTypes.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+    static const bool registered = [] {
+        RegisterCoreTypes();
+        RegisterDamageTypes();
+        RegisterPlayerTypes();
+        RegisterCameraTypes();
+        RegisterFxTypes();
+        engine::TypeRegistry::RegisterComponent<GameController>("GameController");
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace game

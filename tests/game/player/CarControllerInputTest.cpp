@@ -1,0 +1,140 @@
+#include "game/player/CarControllerInput.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "game/player/InputHelper.h"
+#include "tests/game/player/PlayerFixture.h"
+
+namespace {
+
+using engine::InputSystem;
+using engine::KeyCode;
+using engine::Vector3;
+
+class CarControllerInputTest : public playertest::PlayerFixture {
+protected:
+    // The content car bound to an input on its own object (named bindings, as in the template).
+    game::CarControllerInput& BoundInput(game::CarController& car, bool namedBindings = true) {
+        engine::SceneObject& holder = CurrentScene().CreateObject("Input");
+        auto& input = holder.AddComponent<game::CarControllerInput>();
+        input.UseBindingsFromInputManager = namedBindings;
+        EXPECT_TRUE(input.Initialize(&car));
+        return input;
+    }
+};
+
+TEST_F(CarControllerInputTest, SteeringFollowsItsTargetAtTheChangeSpeed) {
+    Runway();
+    game::CarControllerInput& input = BoundInput(SpawnCar());
+    // A held mouse button leaves the driving values to the on-screen controls.
+    InputSystem::InjectMouseButton(engine::MouseButton::Left, true);
+    input.SetSteer(1.f);
+    std::vector<float> seen;
+    for (int i = 0; i < 6; ++i) {
+        Frames(1, Step);
+        seen.push_back(input.Horizontal());
+    }
+    EXPECT_NEAR(seen[0], 0.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(seen[4], 1.f); // 0.1 s at 10 per second
+    EXPECT_FLOAT_EQ(seen[5], 1.f);
+    input.SetSteer(0.f);
+    Frames(2, Step);
+    EXPECT_NEAR(input.Horizontal(), 0.6f, 1e-5f);
+}
+
+TEST_F(CarControllerInputTest, FixedKeysSplitTheVerticalAxisAndAHeldButtonFreezesThem) {
+    Runway();
+    game::CarControllerInput& input = BoundInput(SpawnCar(), false);
+    InputSystem::HoldAxis("Vertical", -0.4f);
+    Frames(1, Step);
+    EXPECT_FLOAT_EQ(input.Acceleration(), 0.f);
+    EXPECT_NEAR(input.BrakeReverse(), 0.4f, 1e-5f);
+
+    InputSystem::HoldAxis("Vertical", 0.7f);
+    InputSystem::InjectMouseButton(engine::MouseButton::Left, true);
+    Frames(1, Step);
+    EXPECT_NEAR(input.BrakeReverse(), 0.4f, 1e-5f); // unchanged while the button is held
+    InputSystem::InjectMouseButton(engine::MouseButton::Left, false);
+    Frames(1, Step);
+    EXPECT_NEAR(input.Acceleration(), 0.7f, 1e-5f);
+    EXPECT_FLOAT_EQ(input.BrakeReverse(), 0.f);
+}
+
+TEST_F(CarControllerInputTest, DpadCountsOnlyFullDeflectionsAndOnlyOnce) {
+    Runway();
+    game::CarControllerInput& input = BoundInput(SpawnCar());
+    struct Case {
+        float Y;
+        bool UpDown;
+    };
+    // 0.9 counts as centred; a held direction fires once.
+    const Case cases[] = {{0.9f, false}, {1.f, true}, {1.f, false}, {0.f, false}, {1.f, true}, {-1.f, false}};
+    for (const Case& c : cases) {
+        InputSystem::HoldAxis("DpadY", c.Y);
+        Frames(1, Step);
+        EXPECT_EQ(input.DpadUpDown, c.UpDown) << c.Y;
+    }
+    EXPECT_FALSE(input.DpadDownDown); // +1 straight to -1 is not a new press
+}
+
+TEST_F(CarControllerInputTest, BindingMakesTheInputTheDriverAndItsKeysCommandTheCar) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    game::CarControllerInput& input = BoundInput(car);
+    EXPECT_EQ(car.CarControl.Get(), &input);
+
+    InputSystem::HoldAxis("Acceleration", 1.f);
+    Run(3.f);
+    EXPECT_GT(car.CurrentSpeed, 5.f);
+    InputSystem::ReleaseAxis("Acceleration");
+
+    const float height = car.GetTransform().Position().y;
+    InputSystem::HoldButton("ResetCar", true);
+    Frames(1, Step);
+    InputSystem::HoldButton("ResetCar", false);
+    EXPECT_NEAR(car.GetTransform().Position().y, height + 2.f, 0.2f);
+
+    int views = 0;
+    input.OnChangeViewAction.Subscribe([&] { ++views; });
+    Tap(KeyCode::C);
+    EXPECT_EQ(views, 1);
+
+    input.Uninitialize();
+    EXPECT_EQ(car.CarControl.Get(), nullptr);
+    EXPECT_FALSE(input.GetObject().ActiveSelf());
+}
+
+TEST_F(CarControllerInputTest, BindingWithoutACarIsAnError) {
+    engine::SceneObject& holder = CurrentScene().CreateObject("Input");
+    auto& input = holder.AddComponent<game::CarControllerInput>();
+    EXPECT_FALSE(input.Initialize(nullptr));
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "Error initialize player: Car is null"), 1);
+    EXPECT_FALSE(input.IsInitialized);
+}
+
+TEST_F(CarControllerInputTest, SceneHotkeysNeedAGameController) {
+    Runway();
+    game::CarControllerInput& input = BoundInput(SpawnCar());
+    (void)input;
+    const float scale = engine::Time::TimeScale();
+    Tap(KeyCode::Equals);
+    Tap(KeyCode::F3);
+    EXPECT_EQ(engine::Time::TimeScale(), scale);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(CarControllerInputTest, NearestTouchPrefersTheLowerIndexOnATie) {
+    game::GameSettings::SetMobileOverride(true);
+    InputSystem::InjectTouch(1, engine::TouchAction::Down, {100, 100});
+    InputSystem::InjectTouch(2, engine::TouchAction::Down, {300, 100});
+    Frames(1, Step);
+    EXPECT_EQ(game::InputHelper::GetNearestTouchPosition({200, 100}), engine::Vector2(100, 100));
+    EXPECT_EQ(game::InputHelper::GetNearestTouchPosition({290, 90}), engine::Vector2(300, 100));
+    game::GameSettings::SetMobileOverride(false);
+    InputSystem::InjectMouseMotion({5, 6}, {0, 0});
+    Frames(1, Step);
+    EXPECT_EQ(game::InputHelper::GetNearestTouchPosition({200, 100}), engine::Vector2(5, 6));
+}
+
+} // namespace
