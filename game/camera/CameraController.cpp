@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/core/Preferences.h"
+#include "engine/core/Telemetry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -175,6 +176,12 @@ void CameraController::OnCreate() {
     for (CameraPreset& preset : CameraPresets) preset.Init();
     ActivePresetIndex = 0;
     UpdateActiveCamera(true);
+    engine::Telemetry::AddProvider(
+        [this](engine::Telemetry::Record& record) {
+            if (!IsInitialized) return;
+            record["camera"] = {{"view", ActivePresetIndex}, {"name", ActivePreset ? ActivePreset->PresetName : ""}};
+        },
+        this);
 }
 
 void CameraController::OnStart() {

@@ -7,6 +7,8 @@
 #include <vector>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,8 +21,16 @@ struct RunResult {
     std::string Output; // standard output and standard error together
 };
 
-RunResult Wheelhouse(const std::string& arguments) {
-    const std::string command = std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
+// A fresh folder for a run's preferences, never the user's: every run starts from defaults
+// unless a test hands the same folder to several runs.
+std::string FreshPreferencesHome() {
+    static int runs = 0;
+    return testing::TempDir() + "wheelhouse-preferences-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+}
+
+RunResult Wheelhouse(const std::string& arguments, const std::string& preferencesHome = FreshPreferencesHome()) {
+    const std::string command =
+        "XDG_DATA_HOME='" + preferencesHome + "' " + std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
     RunResult run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -119,8 +129,8 @@ TEST(WheelhouseTest, WindowedAndHeadlessRunsWriteTheSameTelemetry) {
     const std::string windowed = testing::TempDir() + "telemetry_windowed.jsonl";
     const std::string common = " --seconds 1 --seed 11 --input-script " + Designer + "/QuitEarly.script --telemetry ";
     ASSERT_EQ(Wheelhouse("--headless" + common + headless).ExitCode, 0);
-    const std::string command = "xvfb-run -a -s \"-screen 0 1280x720x24\" " + std::string(WHEELHOUSE_EXECUTABLE) +
-                                common + windowed + " > /dev/null 2>&1";
+    const std::string command = "XDG_DATA_HOME='" + FreshPreferencesHome() + "' xvfb-run -a -s \"-screen 0 1280x720x24\" " +
+                                std::string(WHEELHOUSE_EXECUTABLE) + common + windowed + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto lines = Lines(headless);
     EXPECT_EQ(lines.size(), 25u);
@@ -181,6 +191,26 @@ TEST(WheelhouseTest, APlayerDrivesTheTestTrackResetsAndTakesTheNextCar) {
     const auto truck = at(9.4);
     EXPECT_EQ(truck["car"], "Truck");
     EXPECT_GT(truck["speed"].get<double>(), 1.0);
+}
+
+TEST(WheelhouseTest, TheChosenCameraViewIsKeptForTheNextRun) {
+    const std::string home = FreshPreferencesHome();
+    const std::string first = testing::TempDir() + "telemetry_view_first.jsonl";
+    const std::string second = testing::TempDir() + "telemetry_view_second.jsonl";
+    ASSERT_EQ(Wheelhouse("--headless --seconds 10 --telemetry " + first + " --input-script " +
+                         std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/lap.script",
+                         home)
+                  .ExitCode,
+              0);
+    const auto firstRun = Lines(first);
+    ASSERT_FALSE(firstRun.empty());
+    EXPECT_EQ(nlohmann::json::parse(firstRun.front())["camera"]["view"], 0);
+    EXPECT_EQ(nlohmann::json::parse(firstRun.back())["camera"]["view"], 1); // C was pressed once
+    ASSERT_EQ(Wheelhouse("--headless --seconds 0.2 --telemetry " + second, home).ExitCode, 0);
+    const auto secondRun = Lines(second);
+    ASSERT_FALSE(secondRun.empty());
+    EXPECT_EQ(nlohmann::json::parse(secondRun.front())["camera"]["view"], 1);
+    EXPECT_EQ(nlohmann::json::parse(secondRun.front())["camera"]["name"], "Far chase");
 }
 
 } // namespace
