@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Wheel.h"
 #include "game/damage/DamageableObject.h"
+#include "game/player/PlayerController.h"
 
 namespace game {
 
@@ -120,6 +121,14 @@ void CarController::ResetVehicle() {
     VehicleController::ResetVehicle();
     EngineRPM = MinRPM();
     SetCurrentGear(0);
+}
+
+void CarController::EnterInCar() {
+    if (PlayerController* player = PlayerController::GetOrCreatePlayerController()) player->EnterInCar(this);
+}
+
+void CarController::ExitFromCar() {
+    if (PlayerController* player = PlayerController::Instance()) player->ExitFromCar();
 }
 
 // ---------------------------------------------------------------- set-up

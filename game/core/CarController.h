@@ -92,6 +92,11 @@ public:
     void PlayBackfireWithProbability();
     void PlayBackfireWithProbability(float probability);
     void ResetVehicle() override;
+    // The player (its controller made when there is none) gets into this car; one who got in
+    // this way may leave again.
+    void EnterInCar();
+    // The current player controller leaves its car, when there is one.
+    void ExitFromCar();
 
     void OnCreate() override;
     void OnFixedUpdate() override;
@@ -113,6 +118,8 @@ public:
         type.Method("StopEngine", &CarController::StopEngine);
         type.Method("NextGear", &CarController::NextGear);
         type.Method("PrevGear", &CarController::PrevGear);
+        type.Method("EnterInCar", &CarController::EnterInCar);
+        type.Method("ExitFromCar", &CarController::ExitFromCar);
     }
 
 private:

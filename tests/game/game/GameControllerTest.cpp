@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneSerializer.h"
 #include "engine/ui/Text.h"
@@ -137,6 +138,23 @@ TEST_F(GameControllerTest, AFailedBindingDestroysThePlayerControllerAndTheNextRe
     game::PlayerController* second = game::PlayerController::GetOrCreatePlayerController();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->IsAlive());
+}
+
+TEST_F(GameControllerTest, ACarCanBeEnteredAndLeftThroughItsOwnCommands) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    EXPECT_EQ(game::PlayerController::Instance(), nullptr);
+    car.ExitFromCar(); // nobody to leave: nothing happens
+    car.EnterInCar();
+    game::PlayerController* player = game::PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Car(), &car);
+    EXPECT_TRUE(car.IsPlayerVehicle);
+    EXPECT_NE(car.GetComponent<engine::AudioListener>(), nullptr);
+    car.ExitFromCar();
+    Frames(1, Step);
+    EXPECT_FALSE(car.IsPlayerVehicle);
+    EXPECT_EQ(car.GetComponent<engine::AudioListener>(), nullptr);
 }
 
 } // namespace
