@@ -31,8 +31,10 @@ constexpr std::array<uint8_t, 512> MakePermutation() {
 
 constexpr std::array<uint8_t, 512> Permutation = MakePermutation();
 
-// Lattice coordinate modulo 256; fmod is exact, and unlike a cast it cannot overflow.
+// Lattice coordinate modulo 256. Within int range the cast is exact (lattice is a whole
+// number) and & 255 wraps negatives too; beyond it fmod stays exact where a cast would overflow.
 int WrapCell(float lattice) {
+    if (std::abs(lattice) < 1.0e9f) return static_cast<int>(lattice) & 255;
     float wrapped = std::fmod(lattice, 256.0f);
     if (wrapped < 0.0f) {
         wrapped += 256.0f;
@@ -45,19 +47,18 @@ float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
 float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 
-// Dot product of the offset with one of eight unit gradients (axes and diagonals).
+// Dot product of the offset with one of eight unit gradients (axes and diagonals); a table
+// instead of a switch, because damage evaluates the noise per dented vertex.
 float Gradient(uint8_t hash, float x, float y) {
     constexpr float Diagonal = 0.70710678118654752f;
-    switch (hash & 7) {
-    case 0: return x;
-    case 1: return -x;
-    case 2: return y;
-    case 3: return -y;
-    case 4: return Diagonal * (x + y);
-    case 5: return Diagonal * (-x + y);
-    case 6: return Diagonal * (x - y);
-    default: return Diagonal * (-x - y);
-    }
+    struct Direction {
+        float X, Y;
+    };
+    static constexpr Direction Gradients[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+                                               {Diagonal, Diagonal}, {-Diagonal, Diagonal},
+                                               {Diagonal, -Diagonal}, {-Diagonal, -Diagonal}};
+    const Direction& g = Gradients[hash & 7];
+    return g.X * x + g.Y * y;
 }
 } // namespace
 

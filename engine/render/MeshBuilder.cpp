@@ -30,6 +30,25 @@ void AddQuad(Mesh& mesh, const Vector3& center, const Vector3& u, const Vector3&
     AddTriangle(mesh, p0, p2, p3, normal);
 }
 
+// A face of `segments` x `segments` quads: like AddQuad, with inner vertices to bend.
+void AddGrid(Mesh& mesh, const Vector3& center, const Vector3& u, const Vector3& v, const Vector3& normal, int segments) {
+    const auto first = static_cast<std::uint32_t>(mesh.Vertices.size());
+    for (int j = 0; j <= segments; ++j) {
+        for (int i = 0; i <= segments; ++i) {
+            const float a = static_cast<float>(i) / segments, b = static_cast<float>(j) / segments;
+            AddVertex(mesh, center + u * (2 * a - 1) + v * (2 * b - 1), normal, {a, b});
+        }
+    }
+    const auto row = static_cast<std::uint32_t>(segments + 1);
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+            const std::uint32_t p0 = first + j * row + i;
+            AddTriangle(mesh, p0, p0 + 1, p0 + row + 1, normal);
+            AddTriangle(mesh, p0, p0 + row + 1, p0 + row, normal);
+        }
+    }
+}
+
 // Maps a Y-up local point onto `axis` as the long axis.
 Vector3 OnAxis(const Vector3& p, MeshAxis axis) {
     switch (axis) {
@@ -57,6 +76,19 @@ std::unique_ptr<Mesh> MeshBuilder::Box(const Vector3& size) {
     AddQuad(*mesh, {0, -h.y, 0}, {h.x, 0, 0}, {0, 0, -h.z}, {0, -1, 0});
     AddQuad(*mesh, {0, 0, h.z}, {-h.x, 0, 0}, {0, h.y, 0}, {0, 0, 1});
     AddQuad(*mesh, {0, 0, -h.z}, {h.x, 0, 0}, {0, h.y, 0}, {0, 0, -1});
+    return Finish(std::move(mesh), "Box");
+}
+
+std::unique_ptr<Mesh> MeshBuilder::Box(const Vector3& size, int segments) {
+    const int n = std::max(segments, 1);
+    auto mesh = std::make_unique<Mesh>();
+    const Vector3 h = size * 0.5f;
+    AddGrid(*mesh, {h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0}, {1, 0, 0}, n);
+    AddGrid(*mesh, {-h.x, 0, 0}, {0, 0, -h.z}, {0, h.y, 0}, {-1, 0, 0}, n);
+    AddGrid(*mesh, {0, h.y, 0}, {h.x, 0, 0}, {0, 0, h.z}, {0, 1, 0}, n);
+    AddGrid(*mesh, {0, -h.y, 0}, {h.x, 0, 0}, {0, 0, -h.z}, {0, -1, 0}, n);
+    AddGrid(*mesh, {0, 0, h.z}, {-h.x, 0, 0}, {0, h.y, 0}, {0, 0, 1}, n);
+    AddGrid(*mesh, {0, 0, -h.z}, {h.x, 0, 0}, {0, h.y, 0}, {0, 0, -1}, n);
     return Finish(std::move(mesh), "Box");
 }
 

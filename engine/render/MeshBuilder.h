@@ -15,6 +15,9 @@ class MeshBuilder {
 public:
     // A box of `size`, 24 vertices (flat faces); texture coordinates 0..1 per face.
     static std::unique_ptr<Mesh> Box(const Vector3& size = Vector3(1.f));
+    // The same box with every face split into `segments` x `segments` quads (at least 1), so
+    // that it can be dented: 6 x (segments + 1)^2 vertices.
+    static std::unique_ptr<Mesh> Box(const Vector3& size, int segments);
     // A flat rectangle in the XZ plane facing +Y, `size` = (x, z), split into
     // `segments` x `segments` cells (at least 1); texture coordinates 0..1 over the plane.
     static std::unique_ptr<Mesh> Plane(const Vector2& size = Vector2(10.f), int segments = 1);

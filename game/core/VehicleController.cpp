@@ -11,6 +11,7 @@
 #include "game/core/B.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Wheel.h"
+#include "game/damage/VehicleDamageController.h"
 #include "game/fx/VehicleSFX.h"
 
 namespace game {
@@ -126,8 +127,8 @@ void VehicleController::ResetVehicle() {
 }
 
 void VehicleController::RestoreVehicle() {
-    // The damage controller does the repair; a vehicle without one cannot be restored.
-    engine::Log::Error("VehicleDamageController component not found");
+    if (auto* damage = GetComponent<VehicleDamageController>()) damage->RestoreCar();
+    else engine::Log::Error("VehicleDamageController component not found");
 }
 
 void VehicleController::OnCollisionEnter(const engine::Collision& collision) {

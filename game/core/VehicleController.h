@@ -72,7 +72,7 @@ public:
 
     // Back on its wheels where it stands: zero velocity, 2 m up, pitch and roll cleared.
     virtual void ResetVehicle();
-    // Repairs the vehicle through its damage controller; logs an error when it has none.
+    // Repairs the vehicle through its damage controller (RestoreCar); logs an error when it has none.
     virtual void RestoreVehicle();
 
     void OnCreate() override;

@@ -2,6 +2,9 @@
 
 #include "engine/audio/AudioTypes.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/RenderTypes.h"
+#include "game/fx/CarVFX.h"
+#include "game/fx/CarSFX.h"
 #include "game/fx/VehicleSFX.h"
 
 namespace game {
@@ -11,6 +14,11 @@ void RegisterFxTypes() {
         // Vehicle sounds are set up with audio sources next to them.
         engine::RegisterAudioTypes();
         engine::TypeRegistry::RegisterComponent<VehicleSFX>("VehicleSFX");
+        // Vehicle effects refer to particle systems and trail renderers.
+        engine::RegisterRenderTypes();
+        engine::TypeRegistry::RegisterComponent<VehicleVFX>("VehicleVFX");
+        engine::TypeRegistry::RegisterComponent<CarVFX>("CarVFX");
+        engine::TypeRegistry::RegisterComponent<CarSFX>("CarSFX");
         return true;
     }();
     (void)registered;

@@ -7,6 +7,7 @@
 #include "game/fx/FxTypes.h"
 #include "game/game/GameController.h"
 #include "game/player/PlayerTypes.h"
+#include "game/ui/HudTypes.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void RegisterGameTypes() {
         RegisterPlayerTypes();
         RegisterCameraTypes();
         RegisterFxTypes();
+        RegisterHudTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
         return true;
     }();

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::vector<std::pair<std::string, std::unique_ptr<engine::Mesh>>> meshes;
     meshes.emplace_back("Box", engine::MeshBuilder::Box());
+    // Body panels that crashes dent: 6 x 13 x 13 = 1,014 vertices each.
+    meshes.emplace_back("PanelBox", engine::MeshBuilder::Box(engine::Vector3(1.f), 12));
     meshes.emplace_back("Ground", engine::MeshBuilder::Plane({1.f, 1.f}, 8));
     meshes.emplace_back("Wheel", engine::MeshBuilder::Cylinder(0.5f, 1.f, 24, engine::MeshAxis::X));
     meshes.emplace_back("Cylinder", engine::MeshBuilder::Cylinder(0.5f, 1.f, 24, engine::MeshAxis::Y));

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {2, 1, 4},
              12},
+        Case{"panel_box", [] { return engine::MeshBuilder::Box({2, 1, 4}, 5); }, {2, 1, 4}, 6 * 5 * 5 * 2},
         Case{"wheel",
              [] { return engine::MeshBuilder::Cylinder(0.35f, 0.25f, 16, engine::MeshAxis::X); },
              {0.25f, 0.7f, 0.7f},
@@ -75,3 +76,12 @@ TEST(MeshBuilderPlaneTest, FacesUpAndSplitsIntoCells) {
 }
 
 } // namespace
+
+TEST(MeshBuilderBoxTest, PanelBoxesHaveAGridOfVerticesPerFace) {
+    const auto box = engine::MeshBuilder::Box({1, 1, 1}, 4);
+    EXPECT_EQ(box->Vertices.size(), 6u * 5 * 5);
+    // Inner vertices lie on the faces, so a dent can bend them.
+    int inner = 0;
+    for (const Vector3& v : box->Vertices) inner += std::abs(v.x) < 0.49f && std::abs(v.y) < 0.49f ? 1 : 0;
+    EXPECT_EQ(inner, 2 * 3 * 3); // the centre 3 x 3 of the two faces across z
+}

@@ -126,7 +126,10 @@ TEST_F(VehicleControllerTest, CollisionsAreRepublishedAndRestoreWithoutDamageCon
     Run(0.5f);
     EXPECT_GT(stays, 3);
 
+    // The content car repairs through its damage controller; a bare vehicle has none.
     car.RestoreVehicle();
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "VehicleDamageController component not found"), 0);
+    LoadBareVehicle().RestoreVehicle();
     EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "VehicleDamageController component not found"), 1);
 }
 

@@ -1,0 +1,284 @@
+#include "game/ui/CarStateUI.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Telemetry.h"
+#include "engine/core/Time.h"
+#include "engine/data/Instantiate.h"
+#include "game/core/B.h"
+#include "game/core/CarController.h"
+#include "game/core/Wheel.h"
+#include "game/damage/DamageableObject.h"
+
+namespace game {
+
+namespace {
+
+namespace math = engine::math;
+using engine::Color;
+using engine::Vector3;
+
+const Vector3 LocalForward(0.f, 0.f, 1.f);
+
+void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
+    if (engine::Text* target = text.Get()) target->SetText(value);
+}
+
+std::string TextOf(const engine::Ref<engine::Text>& text) {
+    const engine::Text* target = text.Get();
+    return target != nullptr ? target->GetText() : std::string();
+}
+
+void SetAlpha(engine::Image* image, float alpha) {
+    if (image == nullptr) return;
+    Color color = image->Color;
+    color.a = alpha;
+    image->Color = color;
+}
+
+} // namespace
+
+// ---- text rules
+
+CarStateUI::RpmState CarStateUI::RpmStateFor(float rpm, float cutOffRpm) {
+    if (rpm > cutOffRpm - HighRpmMargin) return RpmState::High;
+    if (rpm > cutOffRpm - MediumRpmMargin) return RpmState::Medium;
+    return RpmState::Low;
+}
+
+std::string CarStateUI::GearText(int gear) {
+    if (gear < 0) return RearGear;
+    if (gear == 0) return NeutralGear;
+    return std::to_string(gear);
+}
+
+std::string CarStateUI::SpeedText(float speedInHour) { return std::to_string(math::RoundHalfToEven(speedInHour)); }
+
+std::string CarStateUI::WheelImageName(const std::string& templateName, int index) {
+    return templateName + "_" + std::to_string(index);
+}
+
+// ---- binding
+
+void CarStateUI::OnCreate() {
+    const bool miles = B::GameSettings().EnumMeasurementSystem == MeasurementSystem::Mile;
+    SetText(MeasurementUnits, miles ? MilesUnit : KilometresUnit);
+    engine::Telemetry::AddProvider(
+        [this](engine::Telemetry::Record& record) {
+            if (!IsInitialized) return;
+            record["hud"] = {{"speed", TextOf(CurrentSpeedText)}, {"gear", TextOf(CurrentGearText)}};
+        },
+        this);
+}
+
+void CarStateUI::OnDestroy() { UnwatchParts(); }
+
+bool CarStateUI::Initialize(VehicleController* vehicle) {
+    if (!InitializePlayer::Initialize(vehicle)) return false;
+    const CarController* car = Car();
+    if (engine::SceneObject* turbo = TurboStateGO.Get()) turbo->SetActive(car != nullptr && car->Engine.EnableTurbo);
+    if (engine::SceneObject* boost = BoostStateGO.Get()) boost->SetActive(car != nullptr && car->Engine.EnableBoost);
+
+    if (engine::Image* wheelTemplate = WheelImageRef.Get()) {
+        engine::SceneObject& templateObject = wheelTemplate->GetObject();
+        templateObject.SetActive(true);
+        engine::Transform* parent = templateObject.GetTransform().Parent();
+        std::vector<Vector3> restPositions;
+        float outermost = 0;
+        for (std::size_t i = 0; i < vehicle->Wheels.size(); ++i) {
+            Wheel* wheel = vehicle->Wheels[i].Get();
+            if (wheel == nullptr) continue;
+            engine::Image* icon = engine::InstantiateComponent(wheelTemplate, parent);
+            if (icon == nullptr) continue;
+            icon->GetObject().Name = WheelImageName(templateObject.Name, static_cast<int>(i));
+            WheelImages.emplace_back(icon);
+            restPositions.push_back(wheel->LocalPositionOnAwake);
+            WatchPart(*wheel, *icon);
+            outermost = std::max(outermost, glm::length(wheel->LocalPositionOnAwake));
+        }
+        templateObject.SetActive(false);
+        // A top view scaled so the outermost wheel lies at the set distance; wheels all at the
+        // vehicle's origin would divide by zero, so they stay on the centre.
+        const float scale = outermost > 0.f ? MaxLocalDistanceBetweenWheels / outermost : 0.f;
+        for (std::size_t k = 0; k < WheelImages.size(); ++k) {
+            const Vector3& rest = restPositions[k];
+            WheelImages[k]->GetTransform().SetLocalPosition(Vector3(rest.x * scale, rest.z * scale, 0.f));
+        }
+    }
+
+    DamageableObject* enginePart = car != nullptr ? car->EngineDamageableObject.Get() : nullptr;
+    if (engine::Image* engineIcon = EngineImage.Get()) {
+        // Shown again for a car that has the part: a previous car without one hid it.
+        engineIcon->GetObject().SetActive(enginePart != nullptr);
+        if (enginePart != nullptr) WatchPart(*enginePart, *engineIcon);
+    }
+
+    SetAlpha(HandbrakeIcon.Get(), 0.f);
+    SetAlpha(ABSIcon.Get(), 0.f);
+    SetAlpha(TCSIcon.Get(), 0.f);
+    return true;
+}
+
+void CarStateUI::Uninitialize() {
+    UnwatchParts();
+    for (const auto& icon : WheelImages) {
+        if (engine::Image* image = icon.Get()) {
+            engine::SceneObject& object = image->GetObject();
+            object.GetScene().Destroy(object);
+        }
+    }
+    WheelImages.clear();
+    InitializePlayer::Uninitialize();
+}
+
+void CarStateUI::WatchPart(DamageableObject& part, engine::Image& image) {
+    // One handler per part: a part listed twice keeps the icon it was given last.
+    // (The stored reference guards against a destroyed part's address being reused.)
+    if (auto previous = ActionsDict.find(&part); previous != ActionsDict.end() && previous->second.Part == &part) {
+        part.OnChangeHealthAction.Unsubscribe(previous->second.OnChangeHealth);
+        part.OnDeathAction.Unsubscribe(previous->second.OnDeath);
+    }
+    const engine::Ref<DamageableObject> partRef(&part);
+    const engine::Ref<engine::Image> imageRef(&image);
+    auto handler = [this, partRef, imageRef] { OnChangeHealthPart(partRef.Get(), imageRef.Get()); };
+    handler();
+    PartAction action;
+    action.Part = &part;
+    action.OnChangeHealth = part.OnChangeHealthAction.Subscribe([handler](float) { handler(); }, this);
+    // Kill announces the change before it zeroes the health; the death that follows it
+    // gives the icon its dead colour.
+    action.OnDeath = part.OnDeathAction.Subscribe(handler, this);
+    ActionsDict[&part] = action;
+}
+
+void CarStateUI::UnwatchParts() {
+    for (auto& [key, action] : ActionsDict) {
+        if (DamageableObject* part = action.Part.Get()) {
+            part->OnChangeHealthAction.Unsubscribe(action.OnChangeHealth);
+            part->OnDeathAction.Unsubscribe(action.OnDeath);
+        }
+    }
+    ActionsDict.clear();
+}
+
+void CarStateUI::OnChangeHealthPart(const DamageableObject* part, engine::Image* image) const {
+    if (part == nullptr || image == nullptr) return;
+    const float health = part->HealthPercent;
+    if (health >= 1.f) image->Color = FullHPPartColor;
+    else if (health <= 0.f) image->Color = DeadPartColor;
+    else image->Color = Color::Lerp(LowHPPartColor, HightHPPartColor, health);
+}
+
+// ---- per frame
+
+void CarStateUI::OnUpdate() {
+    if (!IsInitialized || Vehicle() == nullptr) return;
+    UpdateSpeed();
+    if (Car() == nullptr) return;
+    UpdateGear();
+    UpdateTachometr();
+    UpdateColors();
+    UpdateTurbo();
+    UpdateBoost();
+    UpdateDashboard();
+}
+
+void CarStateUI::UpdateSpeed() {
+    if (UpdateSpeedTimer <= 0.f) {
+        SetText(CurrentSpeedText, SpeedText(Vehicle()->SpeedInHour()));
+        UpdateSpeedTimer = UpdateSpeedTime;
+    } else {
+        UpdateSpeedTimer -= engine::Time::DeltaTime();
+    }
+}
+
+void CarStateUI::UpdateGear() {
+    const CarController& car = *Car();
+    if (car.InChangeGear()) {
+        if (CurrentGear != 0) {
+            CurrentGear = 0;
+            SetText(CurrentGearText, NeutralGear);
+        }
+    } else if (car.CurrentGear() != CurrentGear) {
+        CurrentGear = car.CurrentGear();
+        SetText(CurrentGearText, GearText(CurrentGear));
+    }
+}
+
+void CarStateUI::UpdateTachometr() {
+    const CarController& car = *Car();
+    const float target = car.MaxRPM() > 0.f ? car.EngineRPM / car.MaxRPM() : 0.f;
+    RPMPercent = math::Lerp(RPMPercent, target, engine::Time::DeltaTime() * RpmFollowSpeed);
+    const float share = math::Clamp01(RPMPercent);
+    if (engine::Transform* arrow = ArrowRotateTransform.Get()) {
+        arrow->SetLocalRotation(
+            math::AngleAxis(ZeroRpmArrowAngle + (MaxRpmArrowAnle - ZeroRpmArrowAngle) * share, LocalForward));
+    }
+    if (engine::Image* fill = FillTachometrImage.Get()) fill->FillAmount = ZeroRpmFill + share * (MaxRpmFill - ZeroRpmFill);
+}
+
+void CarStateUI::UpdateColors() {
+    const CarController& car = *Car();
+    const RpmState state = RpmStateFor(car.EngineRPM, car.Engine.CutOffRPM);
+    if (state == CurrentRpmState) return;
+    CurrentRpmState = state;
+    const Color& target = state == RpmState::High ? HighRpmColor : state == RpmState::Medium ? MediumRpmColor : LowRpmColor;
+    StopRoutine(SetColorCoroutine);
+    SetColorCoroutine = StartRoutine(DoSetColor(target));
+}
+
+void CarStateUI::UpdateTurbo() {
+    const CarController& car = *Car();
+    if (!car.Engine.EnableTurbo) return;
+    if (engine::Transform* arrow = TurboArrowTransform.Get()) {
+        const float pressure = math::Clamp01(car.CurrentTurbo);
+        arrow->SetLocalRotation(math::AngleAxis(ZeroTurboAngle + (MaxTurboAngle - ZeroTurboAngle) * pressure, LocalForward));
+    }
+}
+
+void CarStateUI::UpdateBoost() {
+    const CarController& car = *Car();
+    if (!car.Engine.EnableBoost) return;
+    if (engine::Image* fill = BoostFillImage.Get()) {
+        // An engine without a reserve capacity shows an empty bar rather than dividing by zero.
+        const float reserve = car.Engine.BoostAmount > 0.f ? math::Clamp01(car.BoostAmount / car.Engine.BoostAmount) : 0.f;
+        fill->FillAmount = ZeroBoostFillAmount + reserve * (MaxBoostFillAmount - ZeroBoostFillAmount);
+    }
+}
+
+void CarStateUI::UpdateDashboard() {
+    const CarController& car = *Car();
+    const float step = engine::Time::DeltaTime() * IconFadeSpeed;
+    const auto lamp = [step](engine::Image* icon, bool on) {
+        if (icon == nullptr) return;
+        SetAlpha(icon, on ? 1.f : math::MoveTowards(icon->Color.a, 0.f, step));
+    };
+    lamp(HandbrakeIcon.Get(), car.InHandBrake());
+    lamp(ABSIcon.Get(), car.ABSIsActive);
+    // Traction control is cutting torque.
+    lamp(TCSIcon.Get(), car.Steer.TCS > 0.f && car.TCSMultiplayer < 1.f);
+}
+
+// ---- colour fade
+
+void CarStateUI::ApplyRpmColor(const Color& color) {
+    if (engine::Text* text = CurrentGearText.Get()) text->Color = color;
+    if (engine::Image* ring = GearCircleImage.Get()) ring->Color = color;
+    if (engine::Image* arrow = ArrowImage.Get()) arrow->Color = color;
+}
+
+engine::Routine CarStateUI::DoSetColor(Color targetColor) {
+    const Color start = CurrentGearText ? CurrentGearText->Color : targetColor;
+    float t = 0.f;
+    // A speed that is not positive would never finish: the colour then switches at once.
+    while (ChangeColorSpeed > 0.f && t < 1.f) {
+        t += engine::Time::DeltaTime() * ChangeColorSpeed;
+        ApplyRpmColor(Color::Lerp(start, targetColor, t));
+        co_await engine::WaitFrame{};
+    }
+    ApplyRpmColor(targetColor);
+    SetColorCoroutine = engine::RoutineHandle();
+}
+
+} // namespace game

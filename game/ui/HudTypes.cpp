@@ -1,0 +1,21 @@
+#include "game/ui/HudTypes.h"
+
+#include "engine/data/TypeRegistry.h"
+#include "engine/ui/UiTypes.h"
+#include "game/ui/CarStateUI.h"
+#include "game/ui/DisappearingText.h"
+
+namespace game {
+
+void RegisterHudTypes() {
+    static const bool registered = [] {
+        // The player's template holds the HUD's canvas, images and texts.
+        engine::RegisterUiTypes();
+        engine::TypeRegistry::RegisterComponent<CarStateUI>("CarStateUI");
+        engine::TypeRegistry::RegisterComponent<DisappearingText>("DisappearingText");
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace game
