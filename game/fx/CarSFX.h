@@ -13,8 +13,10 @@
 // EngineSourceRef sits on an object of its own (the layers are copies of that object);
 // TurboSource plays by itself (looping, play on awake), this component only sets its level
 // and pitch.
-// Limitation: with a single engine clip the one layer plays at full volume, its pitch
-// following the rpm like the layers of a set of two or three.
+// With a single engine clip the one layer plays at full volume, its pitch following the rpm
+// like the layers of a set of two or three.
+// Limitation: the layers are objects of their own, so cloning a live car after its start
+// copies them too and the clone makes its own set besides.
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
