@@ -12,7 +12,6 @@
 #include "apps/wheelhouse/PointerBridge.h"
 #include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -26,16 +25,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/UiTypes.h"
-#include "engine/render/RenderTypes.h"
-#include "game/camera/CameraTypes.h"
-#include "game/fx/FxTypes.h"
 #include "game/game/GameTypes.h"
 #include "game/core/B.h"
-#include "game/core/CoreTypes.h"
 #include "game/core/GameSettings.h"
-#include "game/damage/DamageTypes.h"
-#include "game/player/PlayerTypes.h"
 
 #ifndef WHEELHOUSE_CONTENT_DIR
 #define WHEELHOUSE_CONTENT_DIR "content"
@@ -77,15 +69,7 @@ bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
 } // namespace
 
 int Game::Run(const CommandLine& options) {
-    engine::RegisterRenderTypes();
-    engine::RegisterAudioTypes();
-    engine::RegisterUiTypes();
-    game::RegisterCoreTypes();
-    game::RegisterDamageTypes();
-    game::RegisterPlayerTypes();
-    game::RegisterCameraTypes();
     game::RegisterGameTypes();
-    game::RegisterFxTypes();
 
     std::vector<std::filesystem::path> folders;
     for (const auto& folder : options.ContentFolders) folders.emplace_back(folder);

@@ -1,6 +1,9 @@
 #include "game/game/GameTypes.h"
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/damage/DamageTypes.h"
@@ -13,6 +16,10 @@ namespace game {
 
 void RegisterGameTypes() {
     static const bool registered = [] {
+        // The engine types content names beside the game's.
+        engine::RegisterRenderTypes();
+        engine::RegisterAudioTypes();
+        engine::RegisterUiTypes();
         RegisterCoreTypes();
         RegisterDamageTypes();
         RegisterPlayerTypes();

@@ -17,16 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UiTypes.h"
-#include "game/camera/CameraTypes.h"
-#include "game/core/CoreTypes.h"
 #include "game/core/TerrainSurfaceBake.h"
-#include "game/damage/DamageTypes.h"
-#include "game/player/PlayerTypes.h"
+#include "game/game/GameTypes.h"
 
 #ifndef WHEELHOUSE_CONTENT_DIR
 #define WHEELHOUSE_CONTENT_DIR "content"
@@ -148,13 +142,7 @@ int main(int argc, char** argv) {
     engine::Resources::SetContentFolders(folders);
 
     // Every type a scene may name, as the game registers them, so scenes load without gaps.
-    engine::RegisterRenderTypes();
-    engine::RegisterAudioTypes();
-    engine::RegisterUiTypes();
-    game::RegisterCoreTypes();
-    game::RegisterDamageTypes();
-    game::RegisterPlayerTypes();
-    game::RegisterCameraTypes();
+    game::RegisterGameTypes();
     // A content step must not depend on a sound card.
     engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
 
