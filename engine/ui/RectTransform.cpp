@@ -51,10 +51,16 @@ Vector2 RectTransform::AnchoredPosition() const {
     return _AnchoredPosition;
 }
 
-void RectTransform::ForgetTransformWrite() {
-    if (!_HasLayout) return;
+void RectTransform::OnCreate() {
     const Vector3& local = GetTransform().LocalPosition();
-    _Written = {local.x, local.y};
+    _CreatedLocal = {local.x, local.y};
+    _HasCreatedLocal = true;
+}
+
+void RectTransform::ForgetTransformWrite() {
+    const Vector3& local = GetTransform().LocalPosition();
+    if (_HasLayout) _Written = {local.x, local.y};
+    else _CreatedLocal = {local.x, local.y};
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 position) {
@@ -180,6 +186,8 @@ void RectTransform::LayoutStep() {
     Transform& transform = GetTransform();
     const Vector3 local = transform.LocalPosition();
     const bool moved = _HasLayout && (local.x != _Written.x || local.y != _Written.y);
+    const bool writtenBeforeLayout =
+        !_HasLayout && _HasCreatedLocal && (local.x != _CreatedLocal.x || local.y != _CreatedLocal.y);
     const std::uint64_t parentStamp = parent != nullptr ? parent->_Stamp : 0;
     if (_HasLayout && !_Dirty && !moved && parentStamp == _SeenParentStamp) return;
     ++layoutCount;
@@ -190,6 +198,7 @@ void RectTransform::LayoutStep() {
     const Vector2 anchorMax = parentRect.Min + _AnchorMax * parentRect.Size();
     const Vector2 size = (anchorMax - anchorMin) + _SizeDelta;
     _Reference = anchorMin + (anchorMax - anchorMin) * _Pivot;
+    if (writtenBeforeLayout) _AnchoredPosition = Vector2{local.x, local.y} - _Reference;
     const Vector2 position = _Reference + _AnchoredPosition;
     SetLocalRect({-_Pivot * size, (Vector2{1.f} - _Pivot) * size});
 

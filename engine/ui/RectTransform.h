@@ -37,6 +37,11 @@ class Canvas;
 
 class RectTransform : public Component {
 public:
+    // Remembers the Transform's local position as loaded, so that a write to it before the
+    // first layout (a freshly cloned element placed by code) is taken as the new anchored
+    // position like any later write.
+    void OnCreate() override;
+
     // Layout fields. Setting one marks the element for layout at the next read.
     Vector2 AnchorMin() const { return _AnchorMin; }
     Vector2 AnchorMax() const { return _AnchorMax; }
@@ -124,6 +129,8 @@ private:
     UiRect _LocalRect;
     Vector2 _Reference{0.f};  // the anchors' reference point in the parent's space
     Vector2 _Written{0.f};    // the local x, y the layout last wrote
+    Vector2 _CreatedLocal{0.f}; // the local x, y at creation, until the first layout
+    bool _HasCreatedLocal = false;
     std::uint64_t _Stamp = 0; // changes whenever _LocalRect changes
     std::uint64_t _SeenParentStamp = 0;
     const Transform* _SeenParent = nullptr;

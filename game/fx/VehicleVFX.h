@@ -1,9 +1,9 @@
 #pragma once
 // The particles and skid trails of any vehicle, on the vehicle's object or an object below it.
-// Every frame each visible wheel throws one particle from the system its ground record names
-// (IdleParticles while rolling, SlipParticles while slipping), scaled by one shared random
-// number, the tyre's temperature and the speed; each wheel that slips on the ground draws a
-// skid trail. A collision plays the effect its table picks by the hit object's layer and the
+// Every frame each live wheel of a visible vehicle throws one particle from the system its
+// ground record names (IdleParticles while rolling, SlipParticles while slipping), scaled by
+// one draw of the global random generator shared by all wheels, the tyre's temperature and
+// the speed; each wheel that slips on the ground draws a skid trail. A collision plays the effect its table picks by the hit object's layer and the
 // hit's strength at every contact point. Car-only effects derive from it and run its steps
 // first.
 //
@@ -97,8 +97,10 @@ public:
     // and up) along something static, or along a body more than 5 m/s faster or slower.
     void CollisionStay(VehicleController* vehicle, const engine::Collision& collision);
     // Handler of CollisionAction: for a visible vehicle, at most once per
-    // MinTimeBetweenCollisions, plays the chosen effect (with its child systems) at every
-    // contact point in order.
+    // MinTimeBetweenCollisions of game time, plays the chosen effect (with its child systems)
+    // at every contact point in order. Strength: the relative speed along the first contact's
+    // normal. Limitation: bursts come out at the next render, so several contacts of one hit
+    // show one burst, at the last contact.
     void PlayCollisionParticles(VehicleController* vehicle, const engine::Collision& collision);
     // The first table entry for `layer` with Min <= magnitude < Max, else
     // DefaultCollisionParticles.

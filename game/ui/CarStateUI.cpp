@@ -6,6 +6,7 @@
 #include "engine/core/Telemetry.h"
 #include "engine/core/Time.h"
 #include "engine/data/Instantiate.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/B.h"
 #include "game/core/CarController.h"
 #include "game/core/Wheel.h"
@@ -103,6 +104,9 @@ bool CarStateUI::Initialize(VehicleController* vehicle) {
         const float scale = outermost > 0.f ? MaxLocalDistanceBetweenWheels / outermost : 0.f;
         for (std::size_t k = 0; k < WheelImages.size(); ++k) {
             const Vector3& rest = restPositions[k];
+            // The UI layout adopts a direct Transform write only once it has laid the element
+            // out; a fresh clone has not been, and its first layout would put it back.
+            if (const engine::RectTransform* rect = WheelImages[k]->GetRectTransform()) (void)rect->Rect();
             WheelImages[k]->GetTransform().SetLocalPosition(Vector3(rest.x * scale, rest.z * scale, 0.f));
         }
     }
@@ -215,7 +219,9 @@ void CarStateUI::UpdateTachometr() {
         arrow->SetLocalRotation(
             math::AngleAxis(ZeroRpmArrowAngle + (MaxRpmArrowAnle - ZeroRpmArrowAngle) * share, LocalForward));
     }
-    if (engine::Image* fill = FillTachometrImage.Get()) fill->FillAmount = ZeroRpmFill + share * (MaxRpmFill - ZeroRpmFill);
+    if (engine::Image* fill = FillTachometrImage.Get()) {
+        fill->FillAmount = ZeroRpmFill + share * (MaxRpmFill - ZeroRpmFill);
+    }
 }
 
 void CarStateUI::UpdateColors() {
@@ -223,7 +229,9 @@ void CarStateUI::UpdateColors() {
     const RpmState state = RpmStateFor(car.EngineRPM, car.Engine.CutOffRPM);
     if (state == CurrentRpmState) return;
     CurrentRpmState = state;
-    const Color& target = state == RpmState::High ? HighRpmColor : state == RpmState::Medium ? MediumRpmColor : LowRpmColor;
+    const Color& target = state == RpmState::High     ? HighRpmColor
+                          : state == RpmState::Medium ? MediumRpmColor
+                                                      : LowRpmColor;
     StopRoutine(SetColorCoroutine);
     SetColorCoroutine = StartRoutine(DoSetColor(target));
 }
@@ -233,7 +241,8 @@ void CarStateUI::UpdateTurbo() {
     if (!car.Engine.EnableTurbo) return;
     if (engine::Transform* arrow = TurboArrowTransform.Get()) {
         const float pressure = math::Clamp01(car.CurrentTurbo);
-        arrow->SetLocalRotation(math::AngleAxis(ZeroTurboAngle + (MaxTurboAngle - ZeroTurboAngle) * pressure, LocalForward));
+        arrow->SetLocalRotation(
+            math::AngleAxis(ZeroTurboAngle + (MaxTurboAngle - ZeroTurboAngle) * pressure, LocalForward));
     }
 }
 
@@ -242,7 +251,8 @@ void CarStateUI::UpdateBoost() {
     if (!car.Engine.EnableBoost) return;
     if (engine::Image* fill = BoostFillImage.Get()) {
         // An engine without a reserve capacity shows an empty bar rather than dividing by zero.
-        const float reserve = car.Engine.BoostAmount > 0.f ? math::Clamp01(car.BoostAmount / car.Engine.BoostAmount) : 0.f;
+        const float capacity = car.Engine.BoostAmount;
+        const float reserve = capacity > 0.f ? math::Clamp01(car.BoostAmount / capacity) : 0.f;
         fill->FillAmount = ZeroBoostFillAmount + reserve * (MaxBoostFillAmount - ZeroBoostFillAmount);
     }
 }

@@ -106,6 +106,19 @@ TEST_F(RectTransformTest, DirectTransformWritesBecomeTheAnchoredPosition) {
     ExpectNear(child.AnchoredPosition(), {-1, -1}, "setter");
 }
 
+TEST_F(RectTransformTest, AWriteBeforeTheFirstLayoutCountsAsWellAndTheDesignersOffsetOtherwise) {
+    RectTransform& parent = MakeParent();
+    RectTransform& placed = MakeChild(parent);
+    placed.SetAnchors({1, 1}, {1, 1});
+    placed.GetTransform().SetLocalPosition({150, 60, 0}); // placed by code before any layout
+    ExpectNear(placed.AnchoredPosition(), {-50, -40}, "written before layout");
+    RectTransform& designed = MakeChild(parent);
+    designed.SetAnchors({1, 1}, {1, 1});
+    designed.SetAnchoredPosition({-20, -20});
+    (void)designed.Rect();
+    ExpectNear(designed.AnchoredPosition(), {-20, -20}, "untouched");
+}
+
 TEST_F(RectTransformTest, RecomputesOnlyWhatChanged) {
     RectTransform& parent = MakeParent();
     RectTransform& child = MakeChild(parent); // fixed size, anchored to the parent's middle

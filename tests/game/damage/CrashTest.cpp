@@ -116,7 +116,8 @@ TEST_F(CrashTest, CrashAndRestoreCyclesLeaveTheObjectCountFlat) {
         Run(0.1f);
         car.RestoreVehicle();
         Run(0.1f);
-        if (cycle == 10) objects = CurrentScene().ObjectCount();
+        // From cycle 30 on: the first cycles may still fill the skid-trail pool, which is kept.
+        if (cycle == 30) objects = CurrentScene().ObjectCount();
     }
     EXPECT_EQ(CurrentScene().ObjectCount(), objects);
     EXPECT_TRUE(damage.DamageQueue.empty());

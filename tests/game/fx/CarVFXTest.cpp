@@ -1,5 +1,7 @@
 #include "game/fx/CarVFX.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/data/Prefab.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GroundDetection.h"
 #include "game/core/Wheel.h"
@@ -39,6 +42,38 @@ protected:
         return system != nullptr && engine::Prefab::Owning(system->GetObject()) == nullptr;
     }
 };
+
+TEST_F(CarVFXTest, BothComponentsRegisterTheirDesignerFieldsInOrder) {
+    const std::vector<std::string> base = {"MinTimeBetweenCollisions", "DefaultCollisionParticles",
+                                           "CollisionParticlesList", "TrailRef"};
+    std::vector<std::string> car = base;
+    for (const char* name : {"ExhaustParticles", "BackFireParticles", "BoostParticles", "EngineHealth75Particles",
+                             "EngineHealth50Particles", "EngineHealth25Particles"})
+        car.emplace_back(name);
+    struct Type {
+        const char* Name;
+        const std::vector<std::string>& Fields;
+    };
+    for (const Type& type : {Type{"VehicleVFX", base}, Type{"CarVFX", car}}) {
+        SCOPED_TRACE(type.Name);
+        const engine::TypeInfo* info = engine::TypeRegistry::Find(type.Name);
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(info->CreateComponent, nullptr);
+        std::vector<std::string> names;
+        for (const engine::FieldInfo& field : info->Fields) names.push_back(field.Name);
+        EXPECT_EQ(names, type.Fields);
+    }
+    // The defaults of a new component.
+    const CarVFX vfx;
+    EXPECT_EQ(vfx.MinTimeBetweenCollisions, 0.1f);
+    EXPECT_EQ(vfx.LastCollisionTime, 0.f);
+    EXPECT_EQ(CarVFX::OffsetHitHeightForTrail, 0.05f);
+    EXPECT_TRUE(vfx.CollisionParticlesList.empty() && vfx.ExhaustParticles.empty() && vfx.FreeTrails.empty());
+    const game::CollissionParticles entry;
+    EXPECT_EQ(entry.CollisionLayer.Bits, 0u);
+    EXPECT_EQ(entry.MinMagnitudeCollision, 0.f);
+    EXPECT_TRUE(std::isinf(entry.MaxMagnitudeCollision));
+}
 
 TEST_F(CarVFXTest, ContentVehiclesLoadWithTheirEffectsWired) {
     Runway();
@@ -128,7 +163,10 @@ TEST_F(CarVFXTest, EngineSmokeFollowsTheEngineHealth) {
     // Off until the engine is hurt.
     for (ParticleSystem* system : {smoke75, smoke50, smoke25}) EXPECT_FALSE(system->GetObject().ActiveSelf());
 
+    // The part on round numbers, whatever the content's tuning.
     game::DamageableObject& engine = *car.EngineDamageableObject;
+    engine.InitHealth = engine.Health = 100.f;
+    engine.MaxDamage = std::numeric_limits<float>::infinity();
     struct Row {
         float Damage; // dealt now; a negative value restores the part
         float Percent;

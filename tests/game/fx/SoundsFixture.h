@@ -118,6 +118,8 @@ protected:
     // `configure` may change anything before the sounds wake.
     TestSounds AddSounds(game::CarController& car, const std::function<void(TestSounds&)>& configure = {}) {
         if (engine::Transform* own = car.GetTransform().Find("Sounds")) CurrentScene().Destroy(own->GetObject());
+        // The effects also listen to the car's collisions; these tests count the sounds' own handlers.
+        if (engine::Transform* effects = car.GetTransform().Find("Effects")) CurrentScene().Destroy(effects->GetObject());
         SceneObject& root = CurrentScene().CreateObject("Test Sounds", &car.GetTransform());
         root.SetActive(false);
         const auto source = [&](const char* name, const AudioClip* clip, bool loop) -> AudioSource& {

@@ -74,10 +74,15 @@ protected:
         return *_Hud;
     }
     game::CarStateUI& Hud() { return *_Hud; }
+    // Nullable look-up of a HUD object by its path below the HUD.
+    engine::SceneObject* FindInHud(const std::string& path) {
+        engine::Transform* found = _Hud->GetTransform().Find(path);
+        return found != nullptr ? &found->GetObject() : nullptr;
+    }
     engine::SceneObject& Object(const std::string& path) {
-        engine::SceneObject* object = CurrentScene().Find("HUD/" + path);
-        EXPECT_NE(object, nullptr) << path;
-        return *object;
+        engine::Transform* found = _Hud->GetTransform().Find(path); // inactive ones too
+        EXPECT_NE(found, nullptr) << path;
+        return found->GetObject();
     }
     engine::Image& ImageAt(const std::string& path) { return *Object(path).GetComponent<engine::Image>(); }
     engine::Text& TextAt(const std::string& path) { return *Object(path).GetComponent<engine::Text>(); }

@@ -1,0 +1,380 @@
+#include "game/ui/CarStateUI.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Telemetry.h"
+#include "engine/data/Instantiate.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/B.h"
+#include "game/core/Wheel.h"
+#include "game/damage/DamageableObject.h"
+#include "game/player/PlayerController.h"
+#include "tests/game/ui/HudFixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+using game::CarStateUI;
+using hudtest::ExpectColor;
+using RpmState = game::CarStateUI::RpmState;
+
+const Color Blue{0, 0, 1, 1}, Yellow{1, 1, 0, 1}, Red{1, 0, 0, 1};
+const Color Green{0, 1, 0, 1}, Grey{0.2f, 0.2f, 0.2f, 1};
+
+class CarStateUITest : public hudtest::HudFixture {
+protected:
+    std::string HudGear() { return engine::Telemetry::Capture()["hud"].value("gear", std::string("none")); }
+};
+
+TEST_F(CarStateUITest, GearSpeedAndUnitTextsFollowTheCar) {
+    CarStateUI& hud = LoadHud();
+    game::CarController& car = HeldCar();
+    ASSERT_TRUE(hud.Initialize(&car));
+    EXPECT_EQ(TextAt("Unit").GetText(), "kmh");
+
+    // Each row is one frame after the car's gearbox reads so; the shown gear is state.
+    struct Case {
+        int Gear;
+        bool Shifting;
+        const char* Shown;
+        int ShownGear;
+    };
+    const Case cases[] = {
+        {0, false, "N", 0},  {1, false, "1", 1}, {1, true, "N", 0},  {2, true, "N", 0},
+        {2, false, "2", 2},  {3, false, "3", 3}, {0, false, "N", 0}, {-1, false, "R", -1},
+        {-1, true, "N", 0},  {-1, false, "R", -1}, {5, false, "5", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Gear) + (c.Shifting ? " shifting" : ""));
+        car.SetCurrentGear(c.Gear);
+        car.ChangeGearTimer = c.Shifting ? 0.5f : 0.f;
+        Frames(1, Step);
+        EXPECT_EQ(TextAt("Gear").GetText(), c.Shown);
+        EXPECT_EQ(hud.CurrentGear, c.ShownGear);
+        EXPECT_EQ(HudGear(), c.Shown);
+    }
+
+    // Halves round to even.
+    struct SpeedCase {
+        float Speed;
+        const char* Text;
+    };
+    for (const SpeedCase& c : {SpeedCase{12.5f, "12"}, SpeedCase{13.5f, "14"}, SpeedCase{0.49f, "0"},
+                               SpeedCase{99.5f, "100"}, SpeedCase{100.5f, "100"}, SpeedCase{187.6f, "188"}}) {
+        EXPECT_EQ(CarStateUI::SpeedText(c.Speed), c.Text) << c.Speed;
+    }
+    car.CurrentSpeed = 20.f; // 72 km/h
+    Frames(1, Step);
+    EXPECT_EQ(TextAt("Speed").GetText(), "72");
+    EXPECT_EQ(engine::Telemetry::Capture()["hud"]["speed"], "72");
+
+    // A refresh interval holds the text between refreshes.
+    hud.UpdateSpeedTime = 0.1f;
+    car.CurrentSpeed = 25.f; // 90 km/h
+    Frames(1, Step);
+    EXPECT_EQ(TextAt("Speed").GetText(), "90");
+    car.CurrentSpeed = 30.f;
+    Frames(2, Step);
+    EXPECT_EQ(TextAt("Speed").GetText(), "90");
+    Frames(10, Step);
+    EXPECT_EQ(TextAt("Speed").GetText(), "108");
+
+    // The unit comes from the game settings when a HUD is created.
+    game::B::GameSettings().EnumMeasurementSystem = game::MeasurementSystem::Mile;
+    CarStateUI* miles = engine::InstantiateComponent(&hud);
+    ASSERT_NE(miles, nullptr);
+    ASSERT_TRUE(miles->Initialize(&car));
+    Frames(1, Step);
+    EXPECT_EQ(miles->MeasurementUnits->GetText(), "mph");
+    EXPECT_EQ(miles->CurrentSpeedText->GetText(), "67"); // 30 m/s
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(CarStateUITest, TachometerNeedleFillAndRpmColourBands) {
+    // Strict thresholds below a limiter at 7000 rpm.
+    struct Band {
+        float Rpm;
+        RpmState State;
+    };
+    for (const Band& b : {Band{0, RpmState::Low}, Band{5400, RpmState::Low}, Band{5500, RpmState::Low},
+                          Band{5600, RpmState::Medium}, Band{6700, RpmState::Medium}, Band{6701, RpmState::High},
+                          Band{6800, RpmState::High}, Band{9000, RpmState::High}}) {
+        EXPECT_EQ(CarStateUI::RpmStateFor(b.Rpm, 7000.f), b.State) << b.Rpm;
+    }
+
+    CarStateUI& hud = LoadHud();
+    game::CarController& car = HeldCar();
+    car.Engine.MaxRPM = 7000;
+    car.Engine.CutOffRPM = 7000;
+    ASSERT_TRUE(hud.Initialize(&car));
+    const engine::Transform& pivot = Object("Needle Pivot").GetTransform();
+    const engine::Image& fill = ImageAt("Rpm Fill");
+
+    // A frame of 1/15 s lets the smoothing reach its target at once; above MaxRPM both clamp.
+    struct Case {
+        float Rpm;
+        float Angle;
+        float Fill;
+    };
+    for (const Case& c : {Case{0, 120, 0.1f}, Case{1750, 60, 0.3f}, Case{3500, 0, 0.5f}, Case{7000, -120, 0.9f},
+                          Case{8400, -120, 0.9f}}) {
+        SCOPED_TRACE(c.Rpm);
+        car.EngineRPM = c.Rpm;
+        Frames(1, 1.f / 15.f);
+        EXPECT_NEAR(ZAngle(pivot), c.Angle, 1e-3f);
+        EXPECT_NEAR(fill.FillAmount, c.Fill, 1e-5f);
+    }
+    // Frame-rate smoothing: 0.3 of the way in a 0.02 s frame, from 1.2 of MaxRPM toward 0.
+    car.EngineRPM = 0;
+    Frames(1, Step);
+    EXPECT_NEAR(hud.RPMPercent, 0.84f, 1e-5f);
+    EXPECT_NEAR(ZAngle(pivot), 120.f - 240.f * 0.84f, 1e-3f);
+
+    // Let the fades of the moves above finish, back in the low band.
+    Frames(10, Step);
+    ASSERT_EQ(hud.CurrentRpmState, RpmState::Low);
+    ExpectColor(TextAt("Gear").Color, Blue);
+    EXPECT_FALSE(hud.SetColorCoroutine.IsRunning());
+
+    // Moving inside one band starts no fade.
+    hud.SetColorCoroutine = engine::RoutineHandle();
+    for (float rpm : {1000.f, 4000.f, 5400.f}) {
+        car.EngineRPM = rpm;
+        Frames(1, Step);
+    }
+    EXPECT_EQ(hud.SetColorCoroutine.State(), nullptr);
+
+    // Low to High in one frame: one fade to the high colour on the gear text, ring and needle.
+    car.EngineRPM = 6800;
+    Frames(1, Step);
+    ASSERT_TRUE(hud.SetColorCoroutine.IsRunning());
+    const auto fade = hud.SetColorCoroutine.State();
+    const Color step{0.2f, 0.f, 0.8f, 1.f}; // a fifth of the way after one 0.02 s frame
+    for (const Color& seen : {TextAt("Gear").Color, ImageAt("Ring").Color, ImageAt("Needle Pivot/Needle").Color}) {
+        ExpectColor(seen, step);
+    }
+    car.EngineRPM = 6900;
+    Frames(2, Step);
+    EXPECT_EQ(hud.SetColorCoroutine.State(), fade) << "the same band starts nothing new";
+    Frames(8, Step);
+    EXPECT_FALSE(hud.SetColorCoroutine.IsRunning());
+    EXPECT_EQ(hud.CurrentRpmState, RpmState::High);
+    for (const Color& seen : {TextAt("Gear").Color, ImageAt("Ring").Color, ImageAt("Needle Pivot/Needle").Color}) {
+        ExpectColor(seen, Red, 0.f);
+    }
+
+    // A change of band mid-fade stops that fade and fades on from the colour reached.
+    car.EngineRPM = 6000;
+    Frames(2, Step);
+    const auto toMedium = hud.SetColorCoroutine.State();
+    ASSERT_NE(toMedium, nullptr);
+    const Color reached = TextAt("Gear").Color; // 0.4 of red to yellow
+    ExpectColor(reached, Color{1.f, 0.4f, 0.f, 1.f});
+    car.EngineRPM = 2000;
+    Frames(1, Step);
+    EXPECT_FALSE(toMedium->Running);
+    EXPECT_EQ(hud.CurrentRpmState, RpmState::Low);
+    ExpectColor(TextAt("Gear").Color, Color::Lerp(reached, Blue, 0.2f));
+    Frames(10, Step);
+    ExpectColor(ImageAt("Needle Pivot/Needle").Color, Blue, 0.f);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(CarStateUITest, GaugesAndWarningLampsFollowTheCarsAids) {
+    CarStateUI& hud = LoadHud();
+    game::CarController& car = HeldCar({Brake(0.f, 0.f, true)}); // the driver holds the hand brake
+    ASSERT_TRUE(car.Engine.EnableTurbo && car.Engine.EnableBoost);
+    ASSERT_GT(car.Steer.TCS, 0.f);
+    ASSERT_TRUE(hud.Initialize(&car));
+    EXPECT_TRUE(Object("Turbo").ActiveSelf());
+    EXPECT_TRUE(Object("Boost").ActiveSelf());
+    for (const char* lamp : {"Lamps/ABS", "Lamps/TCS", "Lamps/Handbrake"}) {
+        EXPECT_EQ(ImageAt(lamp).Color.a, 0.f) << lamp << " off after binding";
+    }
+
+    // Turbo needle and boost bar: clamped shares of their ranges.
+    struct Case {
+        float Turbo;
+        float Angle;
+        float Reserve; // share of the engine's boost capacity left
+        float Fill;
+    };
+    for (const Case& c : {Case{0.f, 0.f, 1.f, 1.f}, Case{0.5f, -45.f, 0.5f, 0.6f}, Case{2.f, -90.f, 0.f, 0.2f},
+                          Case{-1.f, 0.f, 3.f, 1.f}}) {
+        SCOPED_TRACE(c.Turbo);
+        car.CurrentTurbo = c.Turbo;
+        car.BoostAmount = c.Reserve * car.Engine.BoostAmount;
+        Frames(1, Step);
+        EXPECT_NEAR(ZAngle(Object("Turbo/Turbo Pivot").GetTransform()), c.Angle, 1e-3f);
+        EXPECT_NEAR(ImageAt("Boost/Boost Fill").FillAmount, c.Fill, 1e-5f);
+    }
+
+    // Lamps light at once and keep their colour; they fade out by 10 per second.
+    car.ABSIsActive = true;
+    car.TCSMultiplayer = 0.5f; // traction control cutting torque
+    Frames(1, Step);
+    ExpectColor(ImageAt("Lamps/ABS").Color, Color{1, 0.5f, 0, 1});
+    ExpectColor(ImageAt("Lamps/TCS").Color, Color{1, 0.5f, 0, 1});
+    ExpectColor(ImageAt("Lamps/Handbrake").Color, Red);
+    car.ABSIsActive = false;
+    car.Steer.TCS = 0; // switched off: a cut torque factor no longer counts
+    car.BlockControl = true; // the hand brake no longer reaches the car
+    Frames(1, Step);
+    for (const char* lamp : {"Lamps/ABS", "Lamps/TCS", "Lamps/Handbrake"}) {
+        EXPECT_NEAR(ImageAt(lamp).Color.a, 0.8f, 1e-5f) << lamp;
+    }
+    Frames(5, Step);
+    for (const char* lamp : {"Lamps/ABS", "Lamps/TCS", "Lamps/Handbrake"}) {
+        EXPECT_EQ(ImageAt(lamp).Color.a, 0.f) << lamp;
+    }
+
+    // The truck has a turbo and no boost; a vehicle that is not a car shows only its speed.
+    game::CarController& truck = Spawn("prefabs/Truck", Vector3(12, 0.05f, 0));
+    ASSERT_TRUE(hud.Initialize(&truck));
+    EXPECT_TRUE(Object("Turbo").ActiveSelf());
+    EXPECT_FALSE(Object("Boost").ActiveSelf());
+
+    // A bare vehicle: a body with a box, a view and a centre of mass, made whole before it wakes.
+    engine::SceneObject& cart = CurrentScene().CreateObject("Cart");
+    cart.SetActive(false);
+    cart.GetTransform().SetPosition(Vector3(-12, 1, 0));
+    cart.AddComponent<engine::BoxCollider>();
+    cart.AddComponent<engine::Rigidbody>();
+    cart.AddComponent<engine::MeshRenderer>();
+    engine::SceneObject& centre = CurrentScene().CreateObject("COM");
+    centre.GetTransform().SetParent(&cart.GetTransform(), false);
+    auto& plain = cart.AddComponent<game::VehicleController>();
+    plain.COM = &centre.GetTransform();
+    cart.SetActive(true);
+    ASSERT_TRUE(hud.Initialize(&plain));
+    EXPECT_FALSE(Object("Turbo").ActiveSelf());
+    EXPECT_FALSE(Object("Boost").ActiveSelf());
+    EXPECT_FALSE(Object("Diagram/Engine").ActiveSelf());
+    const std::string gear = TextAt("Gear").GetText();
+    const float needle = ZAngle(Object("Needle Pivot").GetTransform());
+    plain.CurrentSpeed = 10.f;
+    Frames(1, Step);
+    EXPECT_EQ(TextAt("Speed").GetText(), CarStateUI::SpeedText(plain.SpeedInHour()));
+    EXPECT_EQ(TextAt("Gear").GetText(), gear);
+    EXPECT_EQ(ZAngle(Object("Needle Pivot").GetTransform()), needle);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(CarStateUITest, DamageDiagramPlacesOneIconPerWheelAndColoursItByHealth) {
+    CarStateUI& hud = LoadHud();
+    game::CarController& car = SpawnCar();
+    Frames(1, Step);
+    ASSERT_TRUE(hud.Initialize(&car));
+    ASSERT_EQ(car.Wheels.size(), 4u);
+    ASSERT_EQ(hud.WheelImages.size(), 4u);
+    EXPECT_FALSE(Object("Diagram/Wheel").ActiveSelf()) << "the template icon is hidden";
+
+    float outermost = 0;
+    for (const auto& wheel : car.Wheels) outermost = std::max(outermost, glm::length(wheel->LocalPositionOnAwake));
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Image* icon = hud.WheelImages[i].Get();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon, Object("Diagram/Wheel_" + std::to_string(i)).GetComponent<engine::Image>());
+        EXPECT_TRUE(icon->GetObject().ActiveInHierarchy());
+        const Vector3 rest = car.Wheels[i]->LocalPositionOnAwake;
+        // Read after the UI layout, as drawing sees it: the placement must survive it.
+        const engine::RectTransform* rect = icon->GetRectTransform();
+        ASSERT_NE(rect, nullptr);
+        (void)rect->Rect();
+        const Vector3 placed = icon->GetTransform().LocalPosition();
+        EXPECT_NEAR(placed.x, rest.x * 20.f / outermost, 1e-4f);
+        EXPECT_NEAR(placed.y, rest.z * 20.f / outermost, 1e-4f);
+        EXPECT_EQ(placed.z, 0.f);
+        ExpectColor(icon->Color, Green);
+    }
+    // The content car's left front wheel at (-0.8, 0.45, 1.33).
+    EXPECT_NEAR(hud.WheelImages[0]->GetTransform().LocalPosition().x, -0.8f * 20.f / outermost, 1e-4f);
+    EXPECT_GT(hud.WheelImages[0]->GetTransform().LocalPosition().y, 0.f);
+    ASSERT_NE(car.EngineDamageableObject.Get(), nullptr);
+    ExpectColor(ImageAt("Diagram/Engine").Color, Green);
+
+    // Health events colour the icons.
+    game::Wheel& frontLeft = *car.Wheels[0];
+    game::DamageableObject& engine = *car.EngineDamageableObject;
+    frontLeft.SetDamage(frontLeft.InitHealth * 0.5f);
+    ASSERT_FLOAT_EQ(frontLeft.HealthPercent, 0.5f);
+    ExpectColor(hud.WheelImages[0]->Color, Color{1, 0.5f, 0, 1}); // midway from low to high health
+    car.Wheels[1]->SetDamage(1e9f);
+    ExpectColor(hud.WheelImages[1]->Color, Grey);
+    car.Wheels[2]->Kill();
+    ExpectColor(hud.WheelImages[2]->Color, Grey);
+    engine.SetDamage(engine.InitHealth * 0.25f);
+    ExpectColor(ImageAt("Diagram/Engine").Color, Color{1, 0.75f, 0, 1});
+    frontLeft.RestoreObject();
+    ExpectColor(hud.WheelImages[0]->Color, Green);
+    ExpectColor(hud.WheelImages[3]->Color, Green);
+
+    // Unbinding removes the icons and the handlers.
+    hud.Uninitialize();
+    EXPECT_TRUE(hud.WheelImages.empty());
+    EXPECT_TRUE(hud.ActionsDict.empty());
+    const Color engineColour = ImageAt("Diagram/Engine").Color;
+    engine.SetDamage(engine.InitHealth * 0.5f);
+    ExpectColor(ImageAt("Diagram/Engine").Color, engineColour);
+    Frames(1, Step);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindInHud("Diagram/Wheel_" + std::to_string(i)), nullptr);
+
+    // The truck gets six icons and the engine icon the truck's engine health.
+    game::CarController& truck = Spawn("prefabs/Truck", Vector3(12, 0.05f, 0));
+    Frames(1, Step);
+    ASSERT_TRUE(hud.Initialize(&truck));
+    EXPECT_EQ(hud.WheelImages.size(), truck.Wheels.size());
+    EXPECT_EQ(hud.WheelImages.size(), 6u);
+    EXPECT_NE(FindInHud("Diagram/Wheel_5"), nullptr);
+    EXPECT_TRUE(Object("Diagram/Engine").ActiveSelf());
+    ExpectColor(ImageAt("Diagram/Engine").Color, Green);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(CarStateUITest, ThePlayersHudFollowsTheGearboxWhileDriving) {
+    const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/PlayerController");
+    engine::SceneObject* root = engine::Instantiate(prefab);
+    ASSERT_NE(root, nullptr);
+    auto* player = root->GetComponent<game::PlayerController>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Logged.Errors(), 0) << "every HUD reference resolves";
+    auto* hud = player->GetObject().GetComponentInChildren<CarStateUI>(true);
+    ASSERT_NE(hud, nullptr);
+    game::CarController& car = SpawnCar();
+    Frames(1, Step);
+    ASSERT_TRUE(player->Initialize(&car));
+    EXPECT_TRUE(hud->GetObject().ActiveInHierarchy());
+    EXPECT_EQ(hud->WheelImages.size(), 4u);
+    EXPECT_EQ(hud->MeasurementUnits->GetText(), "kmh");
+
+    // Every frame the gear text is what the gearbox reads: "N" while shifting.
+    engine::InputSystem::HoldAxis("Acceleration", 1.f);
+    std::set<std::string> shown;
+    for (int frame = 0; frame < 400; ++frame) {
+        Frames(1, Step);
+        const std::string expected = car.InChangeGear() ? "N" : CarStateUI::GearText(car.CurrentGear());
+        ASSERT_EQ(HudGear(), expected) << "frame " << frame;
+        shown.insert(expected);
+    }
+    engine::InputSystem::ReleaseAxis("Acceleration");
+    EXPECT_TRUE(shown.count("N") && shown.count("1") && shown.count("2")) << "it pulled away and shifted up";
+    EXPECT_GT(std::stoi(hud->CurrentSpeedText->GetText()), 40);
+
+    player->Uninitialize();
+    EXPECT_FALSE(hud->GetObject().ActiveInHierarchy());
+    EXPECT_FALSE(engine::Telemetry::Capture().contains("hud"));
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+} // namespace
