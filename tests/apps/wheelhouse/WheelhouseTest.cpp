@@ -213,4 +213,59 @@ TEST(WheelhouseTest, TheChosenCameraViewIsKeptForTheNextRun) {
     EXPECT_EQ(nlohmann::json::parse(secondRun.front())["camera"]["name"], "Far chase");
 }
 
+// What the HUD should show for a gear: "N" in neutral, "R" in reverse, else the number.
+std::string GearText(int gear) { return gear == 0 ? "N" : gear < 0 ? "R" : std::to_string(gear); }
+
+TEST(WheelhouseTest, EngineLayersSkidTrailsAndTheHudFollowTheCar) {
+    const std::string telemetry = testing::TempDir() + "telemetry_slide.jsonl";
+    const RunResult run = Wheelhouse("--headless --seconds 11 --telemetry " + telemetry + " --input-script " +
+                                     std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/slide.script");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    std::vector<nlohmann::json> records;
+    for (const auto& line : Lines(telemetry)) records.push_back(nlohmann::json::parse(line));
+    ASSERT_GT(records.size(), 500u);
+
+    // The engine layers cross over as the rpm rises.
+    const nlohmann::json* idle = nullptr;
+    const nlohmann::json* revving = nullptr;
+    for (const auto& record : records) {
+        const double rpm = record["rpm"].get<double>();
+        if (!idle && record["engine_on"].get<bool>() && rpm > 600 && rpm < 1500) idle = &record;
+        if (!revving && rpm > 5000) revving = &record;
+    }
+    ASSERT_TRUE(idle && revving);
+    EXPECT_GT((*idle)["engine_sound"]["low"].get<double>(), (*idle)["engine_sound"]["high"].get<double>());
+    EXPECT_GT((*revving)["engine_sound"]["high"].get<double>(), (*revving)["engine_sound"]["low"].get<double>());
+    EXPECT_GT((*revving)["engine_sound"]["pitch"].get<double>(), (*idle)["engine_sound"]["pitch"].get<double>());
+
+    // The HUD's gear follows the gearbox ("N" while shifting, "R" in reverse); it is drawn in
+    // the frame after a step, so it may show the previous step's gear.
+    bool shiftShown = false, reverseShown = false;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::string shown = records[i]["hud"]["gear"];
+        const int gear = records[i]["gear"], before = records[i - 1]["gear"];
+        const bool matches = shown == GearText(gear) || shown == GearText(before) || (shown == "N" && gear > 0);
+        EXPECT_TRUE(matches) << "t " << records[i]["t"] << ": gear " << gear << " shown " << shown;
+        shiftShown = shiftShown || (gear >= 2 && shown == "N");
+        reverseShown = reverseShown || (gear < 0 && shown == "R");
+    }
+    EXPECT_TRUE(shiftShown);
+    EXPECT_TRUE(reverseShown);
+
+    // Skid trails: none while the car only accelerates, several in the hand-brake slide, and
+    // never more than the pool's few objects.
+    int straight = 0, slide = 0, most = 0;
+    for (const auto& record : records) {
+        const double t = record["t"].get<double>();
+        const int active = record["fx"]["trails_active"], pooled = record["fx"]["trails_pooled"];
+        if (t < 4.2) straight = std::max(straight, active);
+        else if (t < 6.0) slide = std::max(slide, active);
+        most = std::max(most, active + pooled);
+    }
+    EXPECT_EQ(straight, 0);
+    EXPECT_GE(slide, 2);
+    EXPECT_LE(most, 8);
+}
+
 } // namespace
