@@ -80,7 +80,14 @@ bool ReadFloats(const Json& value, float* out, std::size_t minCount, std::size_t
                       (value.is_array() ? std::to_string(value.size()) + " values" : KindOf(value)));
         return false;
     }
-    float values[4];
+    // Read into a scratch first so that a bad number leaves `out` untouched; curve keys carry
+    // up to six numbers (with weights).
+    constexpr std::size_t MaxFloats = 8;
+    if (maxCount > MaxFloats) {
+        context.Error("at most " + std::to_string(MaxFloats) + " numbers can be read as one value");
+        return false;
+    }
+    float values[MaxFloats];
     for (std::size_t i = 0; i < value.size(); ++i) {
         JsonStep step(context, i);
         double number = 0;

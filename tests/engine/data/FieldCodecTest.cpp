@@ -118,6 +118,15 @@ TEST(FieldCodecTest, CurvesAcceptCompactAndNamedKeys) {
     const auto again = LoadValue<engine::AnimationCurve>(saved, {}, context);
     ASSERT_EQ(again.Keys.size(), 2u);
     EXPECT_FLOAT_EQ(again.Keys[1].InTangent, 1.f);
+
+    // Keys with weights: six numbers each, all kept.
+    const auto weighted = LoadValue<engine::AnimationCurve>(
+        Json::parse(R"({"keys": [[0, 0, -0.8, -0.8, 0, 0.8], [1, 1, -1.4, -1.4, 0.7, -0.1]]})"), {}, context);
+    ASSERT_EQ(weighted.Keys.size(), 2u);
+    EXPECT_FLOAT_EQ(weighted.Keys[0].OutWeight, 0.8f);
+    EXPECT_FLOAT_EQ(weighted.Keys[1].InWeight, 0.7f);
+    EXPECT_FLOAT_EQ(weighted.Keys[1].OutWeight, -0.1f);
+    EXPECT_EQ(context.ErrorCount(), 0);
 }
 
 TEST(FieldCodecTest, InfinitySurvivesARoundTrip) {
