@@ -54,6 +54,16 @@ bool VehicleDamageController::Ignored(const engine::Transform& transform) const 
 
 // ---------------------------------------------------------------- discovery
 
+void VehicleDamageController::AddMeshEntry(engine::Transform& transform, engine::MeshCollider* collider, engine::Mesh& mesh) {
+    DamageMeshData entry;
+    entry.Transform = &transform;
+    entry.MeshCollider = collider;
+    entry.InitialVerts = mesh.Vertices;
+    entry.Verts = mesh.Vertices;
+    entry.Mesh = &mesh;
+    DamageableMeshes.push_back(std::move(entry));
+}
+
 void VehicleDamageController::OnStart() {
     TR = &GetTransform();
     BuildFalloffTable();
@@ -70,13 +80,7 @@ void VehicleDamageController::OnStart() {
         engine::MeshCollider* collider = filter->GetObject().GetComponent<engine::MeshCollider>();
         if (collider != nullptr && Contains(IgnoreDeformColliders, collider)) collider = nullptr;
         if (collider != nullptr) collider->SetSharedMesh(mesh);
-        DamageMeshData entry;
-        entry.Transform = &filter->GetTransform();
-        entry.MeshCollider = collider;
-        entry.InitialVerts = mesh->Vertices;
-        entry.Verts = mesh->Vertices;
-        entry.Mesh = mesh;
-        DamageableMeshes.push_back(std::move(entry));
+        AddMeshEntry(filter->GetTransform(), collider, *mesh);
     }
     if (DamageableMeshes.empty()) engine::Log::Error("DeformMeshes not found (Maybe the 'Read/Write Enabled' checkbox is disabled)");
 
@@ -90,14 +94,7 @@ void VehicleDamageController::OnStart() {
                                       [collider](const DamageMeshData& entry) { return entry.MeshCollider.Get() == collider; });
         if (used) continue;
         _OwnedMeshes.push_back(shared->Clone());
-        engine::Mesh* copy = _OwnedMeshes.back().get();
-        DamageMeshData entry;
-        entry.Transform = &collider->GetTransform();
-        entry.MeshCollider = collider;
-        entry.InitialVerts = copy->Vertices;
-        entry.Verts = copy->Vertices;
-        entry.Mesh = copy;
-        DamageableMeshes.push_back(std::move(entry));
+        AddMeshEntry(collider->GetTransform(), collider, *_OwnedMeshes.back());
     }
 
     std::vector<DetachableObject*> detachables;

@@ -126,6 +126,8 @@ private:
         return a + (b - a) * fraction;
     }
     bool Ignored(const engine::Transform& transform) const;
+    // A dentable mesh: two copies of its vertices, the working one and the undamaged one.
+    void AddMeshEntry(engine::Transform& transform, engine::MeshCollider* collider, engine::Mesh& mesh);
     void ResetMesh(DamageMeshData& entry);
     engine::Quaternion UprightRotation() const;
 
