@@ -28,6 +28,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 #include "game/core/B.h"
 #include "game/core/CarController.h"
 #include "game/core/CoreTypes.h"
@@ -57,28 +58,22 @@ constexpr float BareTorque = 200; // N m per wheel
 
 // Tiles of 20 m wide enough for every car in a row and long enough for the whole drive;
 // Bullet's rays are unreliable against very large triangles and boxes.
+constexpr float GroundX0 = -(MaxCars / 2 * Spacing + 40), GroundX1 = -GroundX0, GroundZ0 = -40, GroundZ1 = 400;
+
 engine::Mesh& TheGround() {
     static const std::unique_ptr<engine::Mesh> ground = [] {
         constexpr float Tile = 20;
-        constexpr float x0 = -(MaxCars / 2 * Spacing + 40), x1 = -x0, z0 = -40, z1 = 400;
-        const int nx = static_cast<int>((x1 - x0) / Tile), nz = static_cast<int>((z1 - z0) / Tile);
-        auto mesh = std::make_unique<engine::Mesh>();
-        for (int z = 0; z <= nz; ++z)
-            for (int x = 0; x <= nx; ++x) mesh->Vertices.emplace_back(x0 + Tile * x, 0.f, z0 + Tile * z);
-        for (int z = 0; z < nz; ++z) {
-            for (int x = 0; x < nx; ++x) {
-                const auto a = static_cast<std::uint32_t>(z * (nx + 1) + x), b = a + 1, c = a + nx + 1, d = c + 1;
-                mesh->Triangles.insert(mesh->Triangles.end(), {a, d, b, a, c, d});
-            }
-        }
-        mesh->RecalculateBounds();
-        return mesh;
+        return engine::MeshBuilder::Plane({GroundX1 - GroundX0, GroundZ1 - GroundZ0},
+                                          static_cast<int>((GroundX1 - GroundX0) / Tile),
+                                          static_cast<int>((GroundZ1 - GroundZ0) / Tile));
     }();
     return *ground;
 }
 
 void AddGround(engine::Scene& scene) {
-    scene.CreateObject("Ground").AddComponent<engine::MeshCollider>().SetSharedMesh(&TheGround());
+    engine::SceneObject& ground = scene.CreateObject("Ground");
+    ground.GetTransform().SetPosition({(GroundX0 + GroundX1) * 0.5f, 0.f, (GroundZ0 + GroundZ1) * 0.5f});
+    ground.AddComponent<engine::MeshCollider>().SetSharedMesh(&TheGround());
 }
 
 // Car `i` of `cars` on the start line, the row centred on x = 0, facing +Z.

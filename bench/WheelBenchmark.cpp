@@ -34,6 +34,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/WheelSystem.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 
 #if __has_include(<btBulletDynamicsCommon.h>)
 #include <btBulletDynamicsCommon.h>
@@ -63,15 +64,9 @@ struct Road {
     std::vector<std::uint32_t> Triangles;
     Road() {
         const int tiles = static_cast<int>(RoadSize / Tile);
-        const float half = RoadSize / 2;
-        for (int z = 0; z <= tiles; ++z)
-            for (int x = 0; x <= tiles; ++x) Vertices.emplace_back(-half + Tile * x, 0.f, -half + Tile * z);
-        for (int z = 0; z < tiles; ++z) {
-            for (int x = 0; x < tiles; ++x) {
-                const auto a = static_cast<std::uint32_t>(z * (tiles + 1) + x), b = a + 1, c = a + tiles + 1, d = c + 1;
-                Triangles.insert(Triangles.end(), {a, d, b, a, c, d});
-            }
-        }
+        const std::unique_ptr<engine::Mesh> plane = engine::MeshBuilder::Plane({RoadSize, RoadSize}, tiles, tiles);
+        Vertices = plane->Vertices;
+        Triangles = plane->Triangles;
     }
 };
 const Road& TheRoad() {

@@ -92,19 +92,21 @@ std::unique_ptr<Mesh> MeshBuilder::Box(const Vector3& size, int segments) {
     return Finish(std::move(mesh), "Box");
 }
 
-std::unique_ptr<Mesh> MeshBuilder::Plane(const Vector2& size, int segments) {
+std::unique_ptr<Mesh> MeshBuilder::Plane(const Vector2& size, int segments) { return Plane(size, segments, segments); }
+
+std::unique_ptr<Mesh> MeshBuilder::Plane(const Vector2& size, int segmentsX, int segmentsZ) {
     auto mesh = std::make_unique<Mesh>();
-    const int n = std::max(segments, 1);
+    const int nx = std::max(segmentsX, 1), nz = std::max(segmentsZ, 1);
     const Vector3 up(0, 1, 0);
-    for (int z = 0; z <= n; ++z) {
-        for (int x = 0; x <= n; ++x) {
-            const float u = static_cast<float>(x) / n, v = static_cast<float>(z) / n;
+    for (int z = 0; z <= nz; ++z) {
+        for (int x = 0; x <= nx; ++x) {
+            const float u = static_cast<float>(x) / nx, v = static_cast<float>(z) / nz;
             AddVertex(*mesh, {(u - 0.5f) * size.x, 0, (v - 0.5f) * size.y}, up, {u, v});
         }
     }
-    const auto row = static_cast<std::uint32_t>(n + 1);
-    for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(n); ++z) {
-        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(n); ++x) {
+    const auto row = static_cast<std::uint32_t>(nx + 1);
+    for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(nz); ++z) {
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(nx); ++x) {
             const std::uint32_t i = z * row + x;
             AddTriangle(*mesh, i, i + 1, i + row + 1, up);
             AddTriangle(*mesh, i, i + row + 1, i + row, up);

@@ -21,6 +21,9 @@ public:
     // A flat rectangle in the XZ plane facing +Y, `size` = (x, z), split into
     // `segments` x `segments` cells (at least 1); texture coordinates 0..1 over the plane.
     static std::unique_ptr<Mesh> Plane(const Vector2& size = Vector2(10.f), int segments = 1);
+    // The same with `segmentsX` cells along x and `segmentsZ` along z (at least 1 each): long
+    // roads as tiles of about equal size.
+    static std::unique_ptr<Mesh> Plane(const Vector2& size, int segmentsX, int segmentsZ);
     // A closed cylinder of `radius` and `length` along `axis`; `segments` around (at least
     // 3). Wheels use MeshAxis::X, the axle. Caps and side have their own vertices.
     static std::unique_ptr<Mesh> Cylinder(float radius = 0.5f, float length = 1.f, int segments = 24,

@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -122,19 +123,8 @@ protected:
 
     // Tiles of about 25 m, since Bullet's contacts with very large triangles are unreliable.
     SceneObject& Road(const std::string& name, float size, const Quaternion& rotation) {
-        auto mesh = std::make_unique<Mesh>();
         const int tiles = std::max(1, static_cast<int>(size / 25.f));
-        const float step = size / static_cast<float>(tiles);
-        const float h = size * 0.5f;
-        for (int z = 0; z <= tiles; ++z)
-            for (int x = 0; x <= tiles; ++x) mesh->Vertices.push_back(Vector3(-h + step * x, 0.f, -h + step * z));
-        for (int z = 0; z < tiles; ++z) {
-            for (int x = 0; x < tiles; ++x) {
-                const auto a = static_cast<std::uint32_t>(z * (tiles + 1) + x), b = a + 1, c = a + tiles + 1, d = c + 1;
-                mesh->Triangles.insert(mesh->Triangles.end(), {a, d, b, a, c, d});
-            }
-        }
-        mesh->RecalculateBounds();
+        std::unique_ptr<Mesh> mesh = MeshBuilder::Plane({size, size}, tiles, tiles);
         SceneObject& road = CurrentScene().CreateObject(name);
         road.GetTransform().SetRotation(rotation);
         road.AddComponent<MeshCollider>().SetSharedMesh(mesh.get());

@@ -12,6 +12,7 @@
 #include "engine/data/Resources.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 #include "game/core/B.h"
 #include "game/core/CarController.h"
 #include "game/core/CoreTypes.h"
@@ -53,20 +54,11 @@ protected:
     // with `surface` (none for Default).
     engine::SceneObject& Strip(const std::string& name, float x0, float x1, float z0, float z1,
                                game::GroundType surface) {
-        auto mesh = std::make_unique<engine::Mesh>();
         const int nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / 20.f)));
         const int nz = std::max(1, static_cast<int>(std::ceil((z1 - z0) / 20.f)));
-        for (int z = 0; z <= nz; ++z)
-            for (int x = 0; x <= nx; ++x)
-                mesh->Vertices.push_back(engine::Vector3(x0 + (x1 - x0) * x / nx, 0.f, z0 + (z1 - z0) * z / nz));
-        for (int z = 0; z < nz; ++z) {
-            for (int x = 0; x < nx; ++x) {
-                const auto a = static_cast<std::uint32_t>(z * (nx + 1) + x), b = a + 1, c = a + nx + 1, d = c + 1;
-                mesh->Triangles.insert(mesh->Triangles.end(), {a, d, b, a, c, d});
-            }
-        }
-        mesh->RecalculateBounds();
+        std::unique_ptr<engine::Mesh> mesh = engine::MeshBuilder::Plane({x1 - x0, z1 - z0}, nx, nz);
         engine::SceneObject& strip = CurrentScene().CreateObject(name);
+        strip.GetTransform().SetPosition(engine::Vector3((x0 + x1) * 0.5f, 0.f, (z0 + z1) * 0.5f));
         strip.AddComponent<engine::MeshCollider>().SetSharedMesh(mesh.get());
         if (surface != game::GroundType::Default) strip.AddComponent<game::ObjectGroundEntity>().GroundType = surface;
         _Meshes.push_back(std::move(mesh));
