@@ -172,11 +172,7 @@ namespace {
 
 class PrefabInstanceTest : public datatest::DataFixture {
 protected:
-    void Load(const std::string& objects) {
-        engine::LoadContext context("scenes/Yard");
-        ASSERT_TRUE(engine::SceneSerializer::LoadSceneJson(
-            CurrentScene(), engine::Json::parse(R"({"type": "Scene", "objects": [)" + objects + "]}"), context));
-    }
+    void Load(const std::string& objects) { LoadObjects(objects, "scenes/Yard"); }
 };
 
 TEST_F(PrefabInstanceTest, SceneNodesPlaceInstancesWithOverridesAndReferencesIntoThem) {

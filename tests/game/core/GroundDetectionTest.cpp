@@ -37,11 +37,7 @@ protected:
         RuntimeFixture::TearDown();
         game::B::Reset();
     }
-    void LoadScene(const std::string& objects) {
-        engine::LoadContext context("test scene");
-        ASSERT_TRUE(engine::SceneSerializer::LoadSceneJson(
-            CurrentScene(), engine::Json::parse(R"({"type": "Scene", "objects": [)" + objects + "]}"), context));
-    }
+    void LoadScene(const std::string& objects) { LoadObjects(objects); }
     gametest::TempContent Content;
 };
 

@@ -17,9 +17,7 @@ using engine::Vector3;
 class GameControllerTest : public playertest::PlayerFixture {
 protected:
     void LoadScene(const std::string& objects) {
-        engine::LoadContext context("scenes/Test");
-        ASSERT_TRUE(engine::SceneSerializer::LoadSceneJson(
-            CurrentScene(), engine::Json::parse(R"({"type": "Scene", "objects": [)" + objects + "]}"), context));
+        LoadObjects(objects, "scenes/Test");
         Frames(1, Step);
     }
     game::GameController& Controller() { return *game::GameController::Instance(); }
