@@ -97,7 +97,8 @@ void Wheel::OnCreate() {
     }
 
     SetCurrentGroundConfig(&DefaultGroundConfig());
-    _ResetSubscription = Vehicle->AfterResetVehicleAction.Subscribe([this] { OnResetAction(); }, this);
+    // Owned by this wheel: the handler goes when the wheel does.
+    Vehicle->AfterResetVehicleAction.Subscribe([this] { OnResetAction(); }, this);
 
     ReadPose();
     SuspensionPos = PrevSuspensionPos = SuspensionPosOf(LocalPosition);

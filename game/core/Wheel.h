@@ -127,7 +127,6 @@ private:
     float CamberAngle() const;
 
     const GroundConfig* _CurrentGroundConfig = nullptr;
-    engine::SubscriptionId _ResetSubscription = 0;
 };
 
 } // namespace game

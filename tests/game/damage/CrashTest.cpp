@@ -26,10 +26,6 @@ protected:
         game::CarController& car = Spawn("prefabs/Car", Vector3(0, 0.05f, 5));
         Run(0.5f);
         car.RB->SetVelocity(Vector3(0, 0, speed));
-        for (const auto& wheel : car.Wheels) {
-            // The wheels roll with the car from the start, so nothing brakes it on the way.
-            (void)wheel;
-        }
         RunUntil([&] { return car.GetTransform().Position().z > 26.f && car.CurrentSpeed < speed * 0.5f; }, 4.f);
         Run(0.3f);
         return car;

@@ -115,8 +115,7 @@ TEST_F(CarControllerInputTest, BindingWithoutACarIsAnError) {
 
 TEST_F(CarControllerInputTest, SceneHotkeysNeedAGameController) {
     Runway();
-    game::CarControllerInput& input = BoundInput(SpawnCar());
-    (void)input;
+    BoundInput(SpawnCar());
     const float scale = engine::Time::TimeScale();
     Tap(KeyCode::Equals);
     Tap(KeyCode::F3);
