@@ -81,7 +81,9 @@ TEST_F(VehicleControllerTest, VelocityAngleAndDirectionFollowTheBodysVelocity) {
         car.RB->SetAngularVelocity(Vector3(0.f));
         base.VehicleController::OnFixedUpdate();
         EXPECT_NEAR(std::abs(car.VelocityAngle), std::abs(c.Angle), 0.01f);
-        if (std::abs(c.Angle) < 179.f) EXPECT_NEAR(car.VelocityAngle, c.Angle, 0.01f);
+        if (std::abs(c.Angle) < 179.f) {
+            EXPECT_NEAR(car.VelocityAngle, c.Angle, 0.01f);
+        }
         EXPECT_EQ(car.VehicleDirection(), c.Direction);
         EXPECT_NEAR(car.CurrentSpeed, glm::length(c.Velocity), 1e-4f);
     }

@@ -122,7 +122,9 @@ TEST_F(CarVFXTest, ContentVehiclesLoadWithTheirEffectsWired) {
         EXPECT_TRUE(IsLive(record.SlipParticles.Get()));
         const bool paved = record.GroundType == game::GroundType::Asphalt || record.GroundType == game::GroundType::Default;
         EXPECT_EQ(record.IdleParticles.Get() != nullptr, !paved);
-        if (record.IdleParticles) EXPECT_TRUE(IsLive(record.IdleParticles.Get()));
+        if (record.IdleParticles) {
+            EXPECT_TRUE(IsLive(record.IdleParticles.Get()));
+        }
     }
 }
 
@@ -137,7 +139,9 @@ TEST_F(CarVFXTest, AHandBrakeSkidOnRealPhysicsLeavesTrailsOnlyWhileTheWheelsSlid
     RunUntil([&] { return vfx->ActiveTrailCount() > 0; }, 2.f);
     ASSERT_GT(vfx->ActiveTrailCount(), 0);
     for (const auto& [wheel, trail] : vfx->ActiveTrails()) {
-        if (trail) EXPECT_TRUE(wheel->HasForwardSlip() || wheel->HasSideSlip());
+        if (trail) {
+            EXPECT_TRUE(wheel->HasForwardSlip() || wheel->HasSideSlip());
+        }
     }
     // Stopped, nothing slides and the released trails end up in the pool.
     RunUntil([&] { return car.CurrentSpeed < 0.05f; }, 10.f);
