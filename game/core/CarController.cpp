@@ -19,11 +19,6 @@ namespace {
 constexpr float FloatTolerance = 1e-6f;
 
 bool IsZero(float value) { return std::abs(value) <= FloatTolerance; }
-
-// Moves `current` the clamped fraction rate x dt of the way to `target`.
-float Approach(float current, float target, float rate, float dt) {
-    return current + (target - current) * engine::math::Clamp01(rate * dt);
-}
 } // namespace
 
 // ---------------------------------------------------------------- properties
@@ -264,7 +259,7 @@ void CarController::FixedUpdateEngine() {
     if (InCutOff) {
         if (CutOffTimer > 0.f) {
             CutOffTimer -= dt;
-            EngineRPM = Approach(EngineRPM, Engine.TargetCutOffRPM, Engine.RPMEngineToRPMWheelsFast, dt);
+            EngineRPM = engine::math::Lerp(EngineRPM, Engine.TargetCutOffRPM, Engine.RPMEngineToRPMWheelsFast * dt);
         } else {
             EngineRPM = Engine.TargetCutOffRPM;
             InCutOff = false;
@@ -294,7 +289,7 @@ void CarController::FixedUpdateEngine() {
         const float rate = std::abs(CurrentAcceleration) > 0.1f && TargetRPM > EngineRPM ? Engine.RPMEngineToRPMWheelsFast
                                                                                         : Engine.RPMEngineToRPMWheelsSlow;
         EngineLoad = engine::math::Clamp(TargetRPM - EngineRPM, -300.f, 300.f) / 300.f * CurrentAcceleration;
-        EngineRPM = Approach(EngineRPM, TargetRPM, rate, dt);
+        EngineRPM = engine::math::Lerp(EngineRPM, TargetRPM, rate * dt);
     }
 
     if (EngineRPM >= Engine.CutOffRPM) {
@@ -307,7 +302,7 @@ void CarController::FixedUpdateEngine() {
         const float pressure = engine::math::Clamp01(EngineRPM / Engine.CutOffRPM);
         const float target = InChangeGear() || CurrentAcceleration < 0.2f ? 0.f : pressure;
         const float rate = target > CurrentTurbo ? pressure * Engine.TurboIncreaseSpeed : Engine.TurboDecreaseSpeed;
-        CurrentTurbo = Approach(CurrentTurbo, target, rate, dt);
+        CurrentTurbo = engine::math::Lerp(CurrentTurbo, target, rate * dt);
     }
 
     InBoost = Engine.EnableBoost && control != nullptr && control->Boost() && BoostAmount > 0.f && !BlockControl;
@@ -476,7 +471,7 @@ void CarController::HelpAngularVelocity() {
         const float keep = engine::math::Clamp01(
             engine::math::InverseLerp(Steer.DriftLimitAngle, Steer.DriftLimitAngle * 0.5f, std::abs(va)));
         const float share = static_cast<float>(grounded) / static_cast<float>(Wheels.size());
-        yaw = Approach(yaw, yaw * keep, share * 10.f, dt);
+        yaw = engine::math::Lerp(yaw, yaw * keep, share * 10.f * dt);
     }
     RB->SetAngularVelocity(engine::Vector3(angular.x, yaw + extra, angular.z));
 }

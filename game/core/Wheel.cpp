@@ -156,8 +156,7 @@ void Wheel::ApplyStiffness() {
 void Wheel::ApplyBrake() {
     const float applied = WheelCollider->BrakeTorque();
     if (CurrentBrakeTorque > applied) {
-        const float fraction = engine::math::Clamp01(BrakeSpeed * engine::Time::DeltaTime());
-        WheelCollider->SetBrakeTorque(applied + (CurrentBrakeTorque - applied) * fraction);
+        WheelCollider->SetBrakeTorque(engine::math::Lerp(applied, CurrentBrakeTorque, BrakeSpeed * engine::Time::DeltaTime()));
     } else {
         WheelCollider->SetBrakeTorque(CurrentBrakeTorque);
     }
