@@ -14,9 +14,6 @@
 namespace game {
 
 namespace {
-bool IsActive(const engine::Ref<engine::AudioSource>& source) {
-    return source && source->GetObject().ActiveInHierarchy();
-}
 
 // The sound a source makes now: a stopped source is silent whatever its volume says.
 float HeardVolume(const engine::AudioSource* source) {
@@ -35,14 +32,14 @@ void CarSFX::OnStart() {
     }
 
     if (BoostSource) {
-        if (car->Engine.EnableBoost && IsActive(BoostSource)) {
+        if (car->Engine.EnableBoost && SourceIsActive(BoostSource)) {
             UpdateAction.Subscribe([this] { UpdateBoost(); }, this);
         } else {
             BoostSource->Stop();
         }
     }
     if (TurboSource) {
-        if (car->Engine.EnableTurbo && IsActive(TurboSource)) {
+        if (car->Engine.EnableTurbo && SourceIsActive(TurboSource)) {
             UpdateAction.Subscribe([this] { UpdateTurbo(); }, this);
         } else {
             TurboSource->Stop();
@@ -53,11 +50,11 @@ void CarSFX::OnStart() {
     car->OnStartEngineAction.Subscribe([this](float delay) { StartEngine(delay); }, this);
     car->OnStopEngineAction.Subscribe([this] { StopEngine(); }, this);
 
-    if (IsActive(EngineSourceRef)) {
+    if (SourceIsActive(EngineSourceRef)) {
         SetUpEngineSources();
         UpdateAction.Subscribe([this] { UpdateEngine(); }, this);
     }
-    if (IsActive(SpeedWindSource)) UpdateAction.Subscribe([this] { UpdateWindEffect(); }, this);
+    if (SourceIsActive(SpeedWindSource)) UpdateAction.Subscribe([this] { UpdateWindEffect(); }, this);
 
     engine::Telemetry::AddProvider([this](engine::Telemetry::Record& record) { AddTelemetry(record); }, this);
 }
@@ -141,7 +138,7 @@ void CarSFX::OnBackFire() {
 void CarSFX::UpdateEngine() {
     const CarController* car = Car.Get();
     if (car == nullptr) return;
-    engine::AudioSource* reference = IsActive(EngineSourceRef) ? EngineSourceRef.Get() : nullptr;
+    engine::AudioSource* reference = SourceIsActive(EngineSourceRef) ? EngineSourceRef.Get() : nullptr;
     const float frameTime = engine::Time::DeltaTime();
 
     if (car->EngineIsOn) {

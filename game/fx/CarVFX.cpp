@@ -3,13 +3,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "game/core/CarController.h"
+#include "game/core/OtherExtentions.h"
 #include "game/damage/DamageableObject.h"
 
 namespace game {
 
 namespace {
 void SetActive(const engine::Ref<engine::ParticleSystem>& system, bool active) {
-    if (engine::ParticleSystem* set = system.Get()) set->GetObject().SetActive(active);
+    if (engine::ParticleSystem* set = system.Get()) OtherExtentions::SetActive(*set, active);
 }
 } // namespace
 

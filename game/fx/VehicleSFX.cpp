@@ -27,9 +27,6 @@ constexpr float MinFrictionBodySpeedSquared = 25;
 // Speed (m/s) below which the vehicle does not scrape.
 constexpr float MinFrictionSpeed = 1;
 
-bool IsActive(const engine::Ref<engine::AudioSource>& source) {
-    return source && source->GetObject().ActiveInHierarchy();
-}
 } // namespace
 
 VehicleController* VehicleSFX::FindVehicle() {
@@ -46,12 +43,12 @@ void VehicleSFX::OnStart() {
         return;
     }
 
-    if (IsActive(OtherEffectsSource)) {
+    if (SourceIsActive(OtherEffectsSource)) {
         vehicle->CollisionAction.Subscribe(
             [this](VehicleController* hit, const engine::Collision& collision) { PlayCollisionSound(hit, collision); }, this);
     }
 
-    if (IsActive(WheelsEffectSourceRef)) {
+    if (SourceIsActive(WheelsEffectSourceRef)) {
         engine::AudioSource& reference = *WheelsEffectSourceRef;
         reference.Volume = 0;
         if (const engine::AudioClip* clip = reference.Clip.Get()) {
@@ -68,7 +65,7 @@ void VehicleSFX::OnStart() {
         UpdateAction.Subscribe([this] { UpdateWheels(); }, this);
     }
 
-    if (IsActive(FrictionEffectSourceRef)) {
+    if (SourceIsActive(FrictionEffectSourceRef)) {
         engine::AudioSource& reference = *FrictionEffectSourceRef;
         FrictionSounds[reference.Clip.Get()] =
             FrictionSoundData{&reference, static_cast<float>(engine::Time::GameTime())};

@@ -150,6 +150,12 @@ public:
         type.Field("OtherEffectsSource", &VehicleSFX::OtherEffectsSource);
     }
 
+protected:
+    // A source whose object is active in the scene: features wire themselves only to those.
+    static bool SourceIsActive(const engine::Ref<engine::AudioSource>& source) {
+        return source && source->GetObject().ActiveInHierarchy();
+    }
+
 private:
     // The vehicle in the parents, remembered once found.
     VehicleController* FindVehicle();
