@@ -104,9 +104,6 @@ bool CarStateUI::Initialize(VehicleController* vehicle) {
         const float scale = outermost > 0.f ? MaxLocalDistanceBetweenWheels / outermost : 0.f;
         for (std::size_t k = 0; k < WheelImages.size(); ++k) {
             const Vector3& rest = restPositions[k];
-            // The UI layout adopts a direct Transform write only once it has laid the element
-            // out; a fresh clone has not been, and its first layout would put it back.
-            if (const engine::RectTransform* rect = WheelImages[k]->GetRectTransform()) (void)rect->Rect();
             WheelImages[k]->GetTransform().SetLocalPosition(Vector3(rest.x * scale, rest.z * scale, 0.f));
         }
     }
