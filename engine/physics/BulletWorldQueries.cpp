@@ -9,6 +9,7 @@
 #include "engine/physics/BulletMathInternal.h"
 #include "engine/physics/BulletWorldInternal.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/ExactRayInternal.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -226,7 +227,7 @@ std::optional<RaycastHit> BulletWorld::Raycast(const Vector3& origin, const Vect
     const btVector3 from = ToBullet(origin);
     const btVector3 to = from + unit * maxDistance;
     RayCallback callback(filter, from, to, maxDistance);
-    _Dynamics->rayTest(from, to, callback);
+    ExactRay::Test(*_Dynamics, from, to, callback);
     return callback.Hit;
 }
 
@@ -238,7 +239,7 @@ int BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction, flo
     const btVector3 from = ToBullet(origin);
     const btVector3 to = from + unit * maxDistance;
     AllHitsCallback callback(filter, from, to, maxDistance, hits);
-    _Dynamics->rayTest(from, to, callback);
+    ExactRay::Test(*_Dynamics, from, to, callback);
     return static_cast<int>(callback.Count);
 }
 
@@ -359,7 +360,7 @@ std::uint32_t BulletWorld::MoveCharacter(CharacterController& character, const V
                     if (outward.length2() > btScalar(1e-8)) outward.normalize();
                     const btVector3 probe = result.Point + outward * Skin;
                     RayCallback ray(filter, probe + up * (2 * Skin), probe - up * (2 * Skin), 4 * Skin);
-                    _Dynamics->rayTest(probe + up * (2 * Skin), probe - up * (2 * Skin), ray);
+                    ExactRay::Test(*_Dynamics, probe + up * (2 * Skin), probe - up * (2 * Skin), ray);
                     ground = ray.Hit.has_value() && ToBullet(ray.Hit->Normal).dot(up) >= walkable;
                 }
                 if (ground) position += up * Skin;

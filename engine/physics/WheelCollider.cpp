@@ -119,6 +119,14 @@ void WheelCollider::SetWheelDampingRate(float rate) {
     _WheelDampingRate = rate;
 }
 
+void WheelCollider::SetRollingResistance(float coefficient) {
+    if (_Refuse(RollingSetting, !NonNegative(coefficient), [&] {
+            return Refusal("RollingResistance", coefficient, "must be 0 or more", DefaultRollingResistance);
+        }))
+        coefficient = DefaultRollingResistance;
+    _RollingResistance = coefficient;
+}
+
 WheelFrictionCurve WheelCollider::_CheckedCurve(const WheelFrictionCurve& curve, const WheelFrictionCurve& fallback,
                                                 Setting setting, const char* name) {
     WheelFrictionCurve value = curve;
@@ -191,6 +199,7 @@ void WheelCollider::_ValidateAll() {
     SetSuspensionSpring(_Spring);
     SetForceAppPointDistance(_ForceAppPointDistance);
     SetWheelDampingRate(_WheelDampingRate);
+    SetRollingResistance(_RollingResistance);
     SetForwardFriction(_ForwardFriction);
     SetSidewaysFriction(_SidewaysFriction);
 }
@@ -409,7 +418,7 @@ int WheelCollider::_Begin(float dt, WheelSpinBatch& batch) {
         batch.Radius[lane] = radius;
         batch.SpinGain[lane] = h / (0.5f * _Mass * radius * radius);
         batch.Motor[lane] = _MotorTorque;
-        batch.Brake[lane] = _BrakeTorque;
+        batch.Brake[lane] = _BrakeTorque + _RollingResistance * load * radius;
         batch.Damping[lane] = _WheelDampingRate;
         batch.MaxOmega[lane] = maxOmega;
         batch.Sigma0[lane] = sigma0;

@@ -79,6 +79,12 @@ public:
     void SetForceAppPointDistance(float distance);
     float WheelDampingRate() const { return _WheelDampingRate; } // N m s/rad, >= 0 (default 0.25), resists spin
     void SetWheelDampingRate(float rate);
+    // Rolling resistance coefficient, >= 0 (default 0; a road tyre on asphalt is about 0.01): a torque of
+    // coefficient * load * Radius that resists the spin like a brake (it stops a free-rolling
+    // wheel and holds it, never turns it backwards), so a coasting car slows and a parked one
+    // settles instead of rolling on at creeping speed.
+    float RollingResistance() const { return _RollingResistance; }
+    void SetRollingResistance(float coefficient);
 
     // ---- tyre (see WheelFrictionCurve; bad fields log one error line each and take the default)
     const WheelFrictionCurve& ForwardFriction() const { return _ForwardFriction; } // slip ratio
@@ -131,6 +137,7 @@ public:
         type.Field("SuspensionSpring", &WheelCollider::_Spring);
         type.Field("ForceAppPointDistance", &WheelCollider::_ForceAppPointDistance);
         type.Field("WheelDampingRate", &WheelCollider::_WheelDampingRate);
+        type.Field("RollingResistance", &WheelCollider::_RollingResistance);
         type.Field("ForwardFriction", &WheelCollider::_ForwardFriction);
         type.Field("SidewaysFriction", &WheelCollider::_SidewaysFriction);
     }
@@ -154,6 +161,7 @@ private:
         BrakeSetting = 1u << 10,
         SteerSetting = 1u << 11,
         SubstepSetting = 1u << 12,
+        RollingSetting = 1u << 13,
     };
 
     // Defaults, also the safe values that replace unusable settings.
@@ -161,6 +169,7 @@ private:
     static constexpr float DefaultMass = 20.f;
     static constexpr float DefaultSuspensionDistance = 0.3f;
     static constexpr float DefaultWheelDampingRate = 0.25f;
+    static constexpr float DefaultRollingResistance = 0.f;
     static constexpr WheelSpringConfig DefaultSpring{};
     static constexpr WheelFrictionCurve DefaultForwardFriction{0.4f, 1.f, 0.8f, 0.5f, 1.f};
     static constexpr WheelFrictionCurve DefaultSidewaysFriction{0.2f, 1.f, 0.5f, 0.75f, 1.f};
@@ -220,6 +229,7 @@ private:
     WheelSpringConfig _Spring = DefaultSpring;
     float _ForceAppPointDistance = 0.f;
     float _WheelDampingRate = DefaultWheelDampingRate;
+    float _RollingResistance = DefaultRollingResistance;
     WheelFrictionCurve _ForwardFriction = DefaultForwardFriction;
     WheelFrictionCurve _SidewaysFriction = DefaultSidewaysFriction;
 

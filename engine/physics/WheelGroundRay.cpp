@@ -4,6 +4,7 @@
 
 #include "engine/physics/BulletMathInternal.h"
 #include "engine/physics/BulletWorldInternal.h"
+#include "engine/physics/ExactRayInternal.h"
 
 namespace engine {
 
@@ -77,7 +78,7 @@ bool WheelGroundRay::Cast(const BulletWorld& world, const Vector3& origin, const
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + direction * length);
     GroundCallback callback(world, mask, ignore, from, to, length);
-    world.Dynamics().rayTest(from, to, callback);
+    ExactRay::Test(world.Dynamics(), from, to, callback);
     if (callback.Hit.Collider == nullptr) return false;
     hit = callback.Hit;
     return true;

@@ -114,6 +114,47 @@ TEST_F(WheelColliderDrivingTest, ParkedWithBrakesHoldsOnAFifteenDegreeSlope) {
     }
 }
 
+// Rolling resistance: a coasting car slows at coefficient * g, and free wheels hold a car on
+// a slope gentler than the coefficient's angle but not on a steeper one.
+TEST_F(WheelColliderDrivingTest, RollingResistanceSlowsACoastingCarAtCoefficientTimesG) {
+    constexpr float Coefficient = 0.015f;
+    Ground(0.f, Vector3(2000.f, 1.f, 2000.f));
+    TestCar car = RollingCar(20.f);
+    for (WheelCollider* wheel : car.Wheels) {
+        wheel->SetRollingResistance(Coefficient);
+        wheel->SetWheelDampingRate(0.f);
+    }
+    Steps(5);
+    const float before = car.ForwardSpeed();
+    Steps(250);
+    const float deceleration = (before - car.ForwardSpeed()) / Seconds(250);
+    Report("coasting deceleration (m/s^2)", deceleration);
+    EXPECT_NEAR(deceleration, Coefficient * Gravity, 0.1f * Coefficient * Gravity);
+}
+
+TEST_F(WheelColliderDrivingTest, RollingResistanceHoldsFreeWheelsOnlyOnSlopesGentlerThanItsAngle) {
+    constexpr float Coefficient = 0.012f; // holds up to atan(0.012) = 0.69 degrees
+    struct Case {
+        float Degrees;
+        bool Holds;
+    };
+    for (const Case& c : {Case{0.f, true}, Case{0.4f, true}, Case{1.5f, false}}) {
+        Runtime::Get().Reset();
+        Slope(c.Degrees);
+        TestCar probe;
+        const Quaternion tilt = math::AngleAxis(c.Degrees, Vector3(1, 0, 0));
+        TestCar car = MakeCar(tilt * Vector3(0.f, probe.RestHeight(), 0.f), tilt);
+        for (WheelCollider* wheel : car.Wheels) wheel->SetRollingResistance(Coefficient);
+        Steps(250);
+        const Vector3 settled = car.Position();
+        Steps(1500);
+        const float moved = glm::length(car.Position() - settled);
+        Report("free wheels on " + math::FormatGeneral(c.Degrees) + " degrees, 30 s (m)", moved);
+        if (c.Holds) EXPECT_LT(moved, 0.002f) << c.Degrees << " degrees";
+        else EXPECT_GT(moved, 1.f) << c.Degrees << " degrees";
+    }
+}
+
 TEST_F(WheelColliderDrivingTest, ConstantDriveTorqueAcceleratesAsNewtonPredicts) {
     struct Case {
         const char* Name;

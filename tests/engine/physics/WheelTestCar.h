@@ -112,8 +112,7 @@ protected:
     }
 
     // A flat static road (a triangle mesh, like the game's roads) at y = 0, `size` metres
-    // square. Roads are meshes here because rays against kilometre-sized boxes are not
-    // reliable in Bullet.
+    // square.
     SceneObject& FlatGround(float size = 2000.f) { return Road("Road", size, math::Identity()); }
 
     // A static road through the origin, tilted `degrees` about X so that +Z runs downhill.
