@@ -388,21 +388,41 @@ void CarController::FixedUpdateBrakeLogic() {
         }
         return;
     }
-    if (Steer.ABS > 0.f && CurrentBrake > 0.f) {
-        const float threshold = 2.8f - 1.2f * Steer.ABS;
-        for (const auto& wheel : Wheels) {
-            if (!wheel) continue;
-            if (wheel->ForwardSlipNormalized > threshold) {
-                wheel->SetBrakeTorque(0.f);
-                ABSIsActive = true;
-            } else {
-                wheel->SetBrakeTorque(CurrentBrake);
-            }
-        }
+    if (Steer.ABS > 0.f && CurrentBrake > 0.f && CurrentSpeed >= AbsMinSpeed) {
+        ApplyAbs();
         return;
     }
     for (const auto& wheel : Wheels) {
         if (wheel) wheel->SetBrakeTorque(CurrentBrake);
+    }
+}
+
+// ABS holds each wheel's slip near a target rather than releasing the brake at a threshold
+// and re-applying it: releasing and ramping back lost a third of the stopping power, so a car
+// with ABS stopped 25 % beyond its tyres' limit. Each wheel's brake torque is the torque its
+// tyre passes to the road at the target slip under its present load (so the wheel turns at
+// that slip as the car decelerates), corrected in proportion to how far the last step's slip
+// was off the target. The target sits just below the tyre's peak at strength 1, where the
+// hold is stable, and moves out to 2.8 peaks as the strength falls to 0, as the release
+// threshold did.
+void CarController::ApplyAbs() {
+    const float strength = std::min(Steer.ABS, 1.f);
+    const float target = AbsPeakShare + (2.8f - AbsPeakShare) * (1.f - strength); // normalised slip
+    for (const auto& wheel : Wheels) {
+        if (!wheel) continue;
+        const engine::WheelCollider* collider = wheel->WheelCollider;
+        if (!wheel->IsGrounded() || collider == nullptr || !(wheel->MaxBrakeTorque > 0.f)) {
+            wheel->SetBrakeTorque(CurrentBrake);
+            continue;
+        }
+        const engine::WheelFrictionCurve& curve = collider->ForwardFriction();
+        const float held = curve.Evaluate(target * curve.ExtremumSlip) * curve.Stiffness * wheel->Hit.Force *
+                           collider->Radius();
+        const float slip = std::abs(wheel->Hit.ForwardSlip) / curve.ExtremumSlip;
+        const float torque = held * std::max(0.f, 1.f + AbsGain * (target - slip) / target);
+        const float requested = wheel->MaxBrakeTorque * CurrentBrake;
+        if (torque < requested) ABSIsActive = true;
+        wheel->SetBrakeTorque(std::min(torque, requested) / wheel->MaxBrakeTorque);
     }
 }
 

@@ -23,6 +23,14 @@ class DamageableObject;
 
 class CarController : public VehicleController {
 public:
+    // ABS works above this speed (m/s); below it the brakes may lock, so a stopping car holds.
+    static constexpr float AbsMinSpeed = 2.f;
+    // ABS at full strength holds the slip at this share of the tyre's peak slip.
+    static constexpr float AbsPeakShare = 0.9f;
+    // How hard ABS corrects a slip off its target: the brake torque changes by this share of
+    // the relative gap.
+    static constexpr float AbsGain = 0.5f;
+
     // ---- control
     engine::Ref<ICarControl> CarControl; // the driver; at creation the one on this object when unset
     bool BlockControl = false;           // ignore the driver's throttle, brake, hand brake, boost and steering
@@ -130,6 +138,7 @@ private:
     void FixedUpdateEngine();
     void FixedUpdateTransmition();
     void FixedUpdateBrakeLogic();
+    void ApplyAbs();
     void FixedUpdateSteering();
     void HelpAngularVelocity();
     void UpdateSteerWheel();

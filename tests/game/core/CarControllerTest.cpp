@@ -22,28 +22,42 @@ protected:
     float AccelerateTo(game::CarController& car, float kmh, float limit = 20.f) {
         return RunUntil([&] { return KmH(car) >= kmh; }, limit);
     }
-    // Metres from the start of full braking at `kmh` until the car stands still.
-    float BrakingDistance(float abs) {
-        Runway();
-        game::CarController& car = SpawnCar({Throttle(0, 1)});
+    struct Stop {
+        float StartSpeed = 0;   // m/s when the brake went on
+        float Distance = 0;     // m until standing still
+        float GripLimit = 0;    // m, v^2 / (2 mu g) for the tyres' peak on asphalt
+        int LockedSteps = 0;    // wheel-steps with a wheel standing while the car moved above 5 m/s
+        int AbsSteps = 0;       // steps with ABS active above ABS's lowest speed
+        int AbsSpeedSteps = 0;  // steps above ABS's lowest speed
+    };
+    // Full braking of `prefab` with ABS strength `abs` from `kmh` until it stands still.
+    Stop BrakeFrom(const char* prefab, float kmh, float abs) {
+        Runway(2500.f);
+        game::CarController& car = Spawn(prefab, Vector3(0, 0.05f, 0), {Throttle(0, 1)});
         car.Steer.ABS = abs;
-        const float reached = AccelerateTo(car, 100.f);
-        EXPECT_LT(reached, 20.f);
+        EXPECT_LT(AccelerateTo(car, kmh, 60.f), 60.f) << prefab;
         Driver().Entries = {Brake(0, 1)};
         Driver().OnStart();
+        Stop stop;
+        stop.StartSpeed = car.CurrentSpeed;
+        const engine::WheelFrictionCurve& tyre = car.Wheels[0]->WheelCollider->ForwardFriction();
+        stop.GripLimit = stop.StartSpeed * stop.StartSpeed / (2.f * tyre.PeakValue() * car.Wheels[0]->GroundStiffness * 9.81f);
         const Vector3 start = car.GetTransform().Position();
-        _LockedSteps = 0;
         RunUntil(
             [&] {
                 for (const auto& wheel : car.Wheels) {
-                    if (car.CurrentSpeed > 5.f && wheel->RPM() == 0.f) ++_LockedSteps;
+                    if (car.CurrentSpeed > 5.f && wheel->RPM() == 0.f) ++stop.LockedSteps;
+                }
+                if (car.CurrentSpeed > game::CarController::AbsMinSpeed) {
+                    ++stop.AbsSpeedSteps;
+                    stop.AbsSteps += car.ABSIsActive ? 1 : 0;
                 }
                 return car.CurrentSpeed < 0.3f;
             },
-            15.f);
-        return glm::length(car.GetTransform().Position() - start);
+            20.f);
+        stop.Distance = glm::length(car.GetTransform().Position() - start);
+        return stop;
     }
-    int _LockedSteps = 0;
 };
 
 TEST_F(CarControllerTest, FromRestTheEngineStartsAndTheGearboxShiftsUpWithoutHunting) {
@@ -173,17 +187,29 @@ TEST_F(CarControllerTest, ResetPutsAnOverturnedCarUprightTwoMetresHigherInNeutra
     EXPECT_TRUE(car.VehicleIsGrounded);
 }
 
-TEST_F(CarControllerTest, AbsShortensBrakingFromHundredAndWithoutItTheWheelsLock) {
-    const float withAbs = BrakingDistance(1.f);
-    const int lockedWithAbs = _LockedSteps;
-    engine::Runtime::Get().Reset();
-    SetUp();
-    const float withoutAbs = BrakingDistance(0.f);
-    const int lockedWithoutAbs = _LockedSteps;
-    std::printf("[ figure ] 100-0 km/h: %.1f m with ABS 1, %.1f m with ABS 0\n", withAbs, withoutAbs);
-    EXPECT_LT(withAbs, withoutAbs);
-    EXPECT_GT(lockedWithoutAbs, 40);
-    EXPECT_LT(lockedWithAbs, lockedWithoutAbs / 4);
+// ABS holds the tyres at their peak: the stop is as short as the grip allows, no wheel
+// locks; without ABS the wheels lock and the car slides on the lower locked grip.
+TEST_F(CarControllerTest, WithAbsTheCarAndTruckStopWithinTenPercentOfTheGripLimitWithoutLocking) {
+    struct Case {
+        const char* Prefab;
+        float Kmh;
+    };
+    for (const Case& c : {Case{"prefabs/Car", 100.f}, Case{"prefabs/Truck", 100.f}}) {
+        engine::Runtime::Get().Reset();
+        SetUp();
+        const Stop abs = BrakeFrom(c.Prefab, c.Kmh, 1.f);
+        engine::Runtime::Get().Reset();
+        SetUp();
+        const Stop locked = BrakeFrom(c.Prefab, c.Kmh, 0.f);
+        std::printf("[ figure ] %s %.0f-0 km/h: %.1f m with ABS 1, %.1f m with ABS 0; grip limit %.1f m\n", c.Prefab,
+                    abs.StartSpeed * 3.6f, abs.Distance, locked.Distance, abs.GripLimit);
+        EXPECT_LT(abs.Distance, 1.1f * abs.GripLimit) << c.Prefab;
+        EXPECT_GT(abs.Distance, 0.95f * abs.GripLimit) << c.Prefab;
+        EXPECT_EQ(abs.LockedSteps, 0) << c.Prefab;
+        EXPECT_GT(abs.AbsSteps, abs.AbsSpeedSteps * 9 / 10) << c.Prefab;
+        EXPECT_GT(locked.LockedSteps, 40) << c.Prefab;
+        EXPECT_GT(locked.Distance, abs.Distance * 1.1f) << c.Prefab;
+    }
 }
 
 TEST_F(CarControllerTest, HandBrakeHoldsOnlyTheHandBrakeWheels) {
