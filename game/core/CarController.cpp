@@ -50,6 +50,14 @@ float CarController::GearRatio(int gear) const {
                                                                          : 0.f;
 }
 
+float CarController::DriveTorque() const {
+    float sum = 0.f;
+    for (const auto& wheel : DriveWheels) {
+        if (wheel && wheel->WheelCollider != nullptr) sum += wheel->WheelCollider->MotorTorque();
+    }
+    return sum;
+}
+
 float CarController::CurrentMotorTorque() const {
     float speedFactor = 1.f;
     if (Engine.SpeedLimit > 0.f) {
@@ -165,6 +173,7 @@ void CarController::AddTelemetry(engine::Telemetry::Record& record) const {
         {"grounded_wheels", grounded},
         {"inputs", inputs},
         {"steer_angle", CurrentSteerAngle},
+        {"drive_torque", DriveTorque()},
         {"abs", ABSIsActive},
         {"health", {{"engine", EngineHealth()}, {"wheels", wheels}}},
     };
@@ -309,12 +318,36 @@ void CarController::FixedUpdateEngine() {
     if (InBoost) BoostAmount = std::max(0.f, BoostAmount - dt);
 }
 
+// Off the throttle in gear, the engine drags the drive wheels back. The drag follows the rpm
+// each wheel would turn the engine at, so it fades to nothing as the wheel slows towards idle
+// and never turns a wheel backwards; in neutral, while shifting or with the engine off the
+// wheels roll free.
+void CarController::ApplyEngineBrake() {
+    const float ratio = GearRatio(_CurrentGear);
+    const bool engaged = EngineIsOn && !IsZero(ratio) && ChangeGearTimer <= 0.f && Engine.EngineBrakeTorque > 0.f &&
+                         Engine.MaxRPM > Engine.MinRPM && !DriveWheels.empty();
+    const float perWheel = engaged ? Engine.EngineBrakeTorque * std::abs(ratio) / static_cast<float>(DriveWheels.size()) : 0.f;
+    for (const auto& wheel : DriveWheels) {
+        if (!wheel) continue;
+        float torque = 0.f;
+        // Only while the wheel turns the way the gear drives it.
+        if (engaged && wheel->RPM() * ratio > 0.f) {
+            const float rpm = std::abs(wheel->RPM() * ratio);
+            const float share = engine::math::Clamp01((rpm - Engine.MinRPM) / (Engine.MaxRPM - Engine.MinRPM));
+            torque = -std::copysign(perWheel * share, ratio);
+        }
+        wheel->SetMotorTorque(torque, false);
+    }
+}
+
 void CarController::FixedUpdateTransmition() {
     const float dt = engine::Time::DeltaTime();
-    if (IsZero(CurrentAcceleration) || (!Gearbox.HasRGear && _CurrentGear < 0)) {
+    if (!Gearbox.HasRGear && _CurrentGear < 0) {
         for (const auto& wheel : DriveWheels) {
             if (wheel) wheel->SetMotorTorque(0.f, false);
         }
+    } else if (IsZero(CurrentAcceleration)) {
+        ApplyEngineBrake();
     } else {
         const float ratio = GearRatio(_CurrentGear);
         const float torque =

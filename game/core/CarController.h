@@ -89,6 +89,8 @@ public:
     float MinRPM() const { return Engine.MinRPM; }
     float EngineHealth() const;
     float CurrentMotorTorque() const; // torque factor of this step
+    // N m the drive wheels receive in sum this step: positive drives, negative is engine braking.
+    float DriveTorque() const;
     float HorizontalControl() const;
     bool EngineIsStarting() const { return _StartRoutine.IsRunning(); }
 
@@ -137,6 +139,7 @@ private:
     engine::Routine DoStartEngine();
     void FixedUpdateEngine();
     void FixedUpdateTransmition();
+    void ApplyEngineBrake();
     void FixedUpdateBrakeLogic();
     void ApplyAbs();
     void FixedUpdateSteering();

@@ -26,6 +26,10 @@ struct EngineConfig {
     float ProbabilityBackfire = 0.2f;   // chance per roll
     float RPMToNextGear = 6500;         // automatic upshift
     float RPMToPrevGearDiff = 500;      // automatic downshift margin
+    // Engine braking: N m of drag at the crankshaft, off the throttle in gear, at MaxRPM; it
+    // falls linearly to 0 at idle (MinRPM). 0 turns it off. The default brakes a small car by
+    // about 1 m/s^2 in first gear at 4,000 rpm.
+    float EngineBrakeTorque = 40;
 
     template <class B>
     static void Reflect(B& type) {
@@ -49,6 +53,7 @@ struct EngineConfig {
         type.Field("ProbabilityBackfire", &EngineConfig::ProbabilityBackfire);
         type.Field("RPMToNextGear", &EngineConfig::RPMToNextGear);
         type.Field("RPMToPrevGearDiff", &EngineConfig::RPMToPrevGearDiff);
+        type.Field("EngineBrakeTorque", &EngineConfig::EngineBrakeTorque);
     }
 };
 

@@ -212,6 +212,56 @@ TEST_F(CarControllerTest, WithAbsTheCarAndTruckStopWithinTenPercentOfTheGripLimi
     }
 }
 
+// Off the throttle the engine brakes the car in gear, harder in a low gear, not in neutral.
+TEST_F(CarControllerTest, OffTheThrottleTheEngineBrakesInGearAndNotInNeutral) {
+    struct Case {
+        const char* Name;
+        int Gear;
+        float Kmh;              // speed the car is driven to before letting go
+        float EngineBrakeTorque; // -1: as shipped
+        float Least, Most;      // m/s^2
+    };
+    const Case cases[] = {
+        {"1st", 1, 36.f, -1.f, 1.f, 2.f},
+        {"3rd", 3, 75.f, -1.f, 0.5f, 1.f},
+        // Rolling resistance and the body's drag alone.
+        {"neutral", 0, 36.f, -1.f, 0.1f, 0.45f},
+        {"1st without engine braking", 1, 36.f, 0.f, 0.1f, 0.45f},
+    };
+    float first = 0.f, third = 0.f;
+    for (const Case& c : cases) {
+        engine::Runtime::Get().Reset();
+        SetUp();
+        Runway(2500.f);
+        game::CarController& car = SpawnCar({Throttle(0, 1)});
+        if (c.EngineBrakeTorque >= 0.f) car.Engine.EngineBrakeTorque = c.EngineBrakeTorque;
+        AccelerateTo(car, c.Kmh);
+        car.Gearbox.AutomaticGearBox = false;
+        Driver().Entries = {Throttle(0, 0)};
+        Driver().OnStart();
+        for (int i = 0; i < 100 && car.CurrentGear() != c.Gear; ++i) {
+            if (car.CurrentGear() < c.Gear) car.NextGear();
+            else car.PrevGear();
+            Run(0.5f);
+        }
+        ASSERT_EQ(car.CurrentGear(), c.Gear) << c.Name;
+        Run(1.5f); // the rpm catches up with the wheels
+        const float before = car.CurrentSpeed;
+        const float rpm = car.EngineRPM;
+        Run(1.f);
+        const float deceleration = before - car.CurrentSpeed;
+        std::printf("[ figure ] off the throttle in %s from %.0f km/h at %.0f rpm: %.2f m/s^2, drive torque %.0f N m\n",
+                    c.Name, before * 3.6f, rpm, deceleration, car.DriveTorque());
+        EXPECT_GE(deceleration, c.Least) << c.Name;
+        EXPECT_LE(deceleration, c.Most) << c.Name;
+        if (c.Gear == 0 || c.EngineBrakeTorque == 0.f) EXPECT_EQ(car.DriveTorque(), 0.f) << c.Name;
+        else EXPECT_LT(car.DriveTorque(), 0.f) << c.Name;
+        if (c.Gear == 1 && c.EngineBrakeTorque < 0.f) first = deceleration;
+        if (c.Gear == 3) third = deceleration;
+    }
+    EXPECT_GT(first, third);
+}
+
 TEST_F(CarControllerTest, HandBrakeHoldsOnlyTheHandBrakeWheels) {
     Runway();
     game::ScriptedControlEntry handBrake = Brake(2.5f, 1.f, true);
