@@ -262,6 +262,46 @@ TEST_F(CarControllerTest, OffTheThrottleTheEngineBrakesInGearAndNotInNeutral) {
     EXPECT_GT(first, third);
 }
 
+// A hand-brake turn is a slide the driver controls: at 67 km/h, a second of hand brake and
+// full lock with the throttle held turns the car well round; letting go of the hand brake
+// and counter-steering catches it within a quarter turn.
+TEST_F(CarControllerTest, AHandBrakeTurnSlidesRoundAndCounterSteeringCatchesIt) {
+    struct Case {
+        const char* Name;
+        float RecoverySteer; // steering input after the hand brake is let go
+        float MostOvershoot; // degrees turned after letting go
+    };
+    for (const Case& c : {Case{"counter-steering", -1.f, 90.f}, Case{"letting go of the wheel", 0.f, 135.f}}) {
+        engine::Runtime::Get().Reset();
+        SetUp();
+        Strip("Pad", -300.f, 300.f, -50.f, 600.f, game::GroundType::Asphalt);
+        game::CarController& car = SpawnCar({Throttle(0, 1)});
+        AccelerateTo(car, 67.f);
+        game::ScriptedControlEntry turn = Throttle(0, 1, 1.f);
+        turn.HandBrake = true;
+        Driver().Entries = {turn, Throttle(1.f, 0, c.RecoverySteer)};
+        Driver().OnStart();
+        float turned = 0.f, overshoot = 0.f, heading = car.GetTransform().EulerAngles().y;
+        for (int step = 0; step < 400; ++step) {
+            Frames(1, Step);
+            const float now = car.GetTransform().EulerAngles().y;
+            const float change = engine::math::DeltaAngle(heading, now);
+            heading = now;
+            (step < 50 ? turned : overshoot) += change;
+            // Once caught, the counter-steer is taken off.
+            if (step >= 50 && std::abs(car.RB->AngularVelocity().y) < 0.2f) {
+                Driver().Entries = {Throttle(0, 0)};
+                Driver().OnStart();
+            }
+        }
+        std::printf("[ figure ] hand-brake turn at 67 km/h, %s: %.0f degrees in the turn, %.0f more after letting go\n",
+                    c.Name, turned, overshoot);
+        EXPECT_GT(turned, 40.f) << c.Name;
+        EXPECT_LT(std::abs(overshoot), c.MostOvershoot) << c.Name;
+        EXPECT_LT(std::abs(car.RB->AngularVelocity().y), 0.1f) << c.Name;
+    }
+}
+
 TEST_F(CarControllerTest, HandBrakeHoldsOnlyTheHandBrakeWheels) {
     Runway();
     game::ScriptedControlEntry handBrake = Brake(2.5f, 1.f, true);
