@@ -37,6 +37,10 @@ void TypeInfo::LoadFields(void* self, const Json& object, LoadContext& context,
         }
         field->Load(self, it.value(), context);
     }
+    if (CheckLoaded) {
+        LoadCheck check(context);
+        CheckLoaded(self, check);
+    }
 }
 
 void TypeInfo::SaveFields(const void* self, Json& object, SaveContext& context) const {

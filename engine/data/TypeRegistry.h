@@ -26,6 +26,7 @@
 #include "engine/core/MethodTable.h"
 #include "engine/data/Asset.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/data/LoadCheck.h"
 
 namespace engine {
 
@@ -42,9 +43,12 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> CreateComponent; // set for component types
     std::function<std::uint32_t()> ComponentHooks;
     std::function<std::unique_ptr<Asset>()> CreateAsset;          // set for asset types
+    std::function<void(void* self, LoadCheck& check)> CheckLoaded; // set for types that check their values
+
 
     const FieldInfo* FindField(std::string_view name) const;
     // Reads every key of `object` into `self`; unknown keys (other than `ignored`) are errors.
+    // Then runs the type's CheckLoaded, if it has one (see LoadCheck.h).
     void LoadFields(void* self, const Json& object, LoadContext& context,
                     std::initializer_list<std::string_view> ignored = {}) const;
     void SaveFields(const void* self, Json& object, SaveContext& context) const;
@@ -87,6 +91,9 @@ template <class T>
 concept Reflected = requires(TypeBuilder<T>& builder) { T::Reflect(builder); };
 
 template <class T>
+concept ChecksLoaded = requires(T& value, LoadCheck& check) { value.CheckLoaded(check); };
+
+template <class T>
 TypeInfo BuildTypeInfo(std::string name) {
     TypeInfo info;
     info.Name = std::move(name);
@@ -94,6 +101,9 @@ TypeInfo BuildTypeInfo(std::string name) {
     if constexpr (Reflected<T>) {
         TypeBuilder<T> builder(info);
         T::Reflect(builder);
+    }
+    if constexpr (ChecksLoaded<T>) {
+        info.CheckLoaded = [](void* self, LoadCheck& check) { static_cast<T*>(self)->CheckLoaded(check); };
     }
     return info;
 }

@@ -17,6 +17,7 @@
 // 1 / (1 + Drag * dt) (angular velocity alike, with AngularDrag).
 // Sleeping: a body slower than 0.05 m/s and 0.05 rad/s for 2 s falls asleep.
 #include "engine/core/Component.h"
+#include "engine/data/LoadCheck.h"
 #include "engine/core/Math.h"
 #include "engine/physics/ForceMode.h"
 
@@ -91,6 +92,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // A loaded mass of 0 or less gives an error line naming the file and field, and 1 kg.
+    void CheckLoaded(LoadCheck& check) { check.Positive("Mass", _Mass, 1.f); }
 
     template <class B>
     static void Reflect(B& type) {

@@ -35,6 +35,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/data/LoadCheck.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/WheelFrictionCurve.h"
 #include "engine/physics/WheelHit.h"
@@ -127,6 +128,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // A loaded radius, mass or spring of 0 or less cannot hold a car up: each gives an error
+    // line naming the file and field, and the default.
+    void CheckLoaded(LoadCheck& check);
 
     template <class B>
     static void Reflect(B& type) {

@@ -2,6 +2,7 @@
 // The designer's engine tuning of a car: torque, rpm range and follow rates, rev limiter,
 // turbo, boost, backfires and the automatic gearbox's shift points.
 #include "engine/core/AnimationCurve.h"
+#include "engine/data/LoadCheck.h"
 
 namespace game {
 
@@ -30,6 +31,11 @@ struct EngineConfig {
     // falls linearly to 0 at idle (MinRPM). 0 turns it off. The default brakes a small car by
     // about 1 m/s^2 in first gear at 4,000 rpm.
     float EngineBrakeTorque = 40;
+
+    // Values that cannot drive (no or no positive torque curve, torque or idle of 0 or less,
+    // a top rpm not above idle, negative engine braking) are refused with an error line and a
+    // working value.
+    void CheckLoaded(engine::LoadCheck& check);
 
     template <class B>
     static void Reflect(B& type) {

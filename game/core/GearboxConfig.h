@@ -2,6 +2,8 @@
 // The designer's gearbox of a car: ratios, shift times and whether it shifts by itself.
 #include <vector>
 
+#include "engine/data/LoadCheck.h"
+
 namespace game {
 
 struct GearboxConfig {
@@ -12,6 +14,10 @@ struct GearboxConfig {
     float MainRatio = 0;             // final drive
     bool HasRGear = true;
     float ReversGearRatio = 0;       // positive number
+
+    // Gears that cannot drive (no forward gears, a gear, final drive or reverse of 0 or less,
+    // the defaults among them) are refused with an error line and a working value.
+    void CheckLoaded(engine::LoadCheck& check);
 
     template <class B>
     static void Reflect(B& type) {

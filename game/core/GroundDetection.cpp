@@ -1,25 +1,87 @@
 #include "game/core/GroundDetection.h"
 
+#include <string>
+
 #include "engine/core/Log.h"
 #include "engine/data/Instantiate.h"
 #include "game/core/B.h"
 
 namespace game {
 namespace {
-// What callers get when there is nothing better; never modified.
+// What callers get when there is no ground detection at all; never modified.
 const GroundConfig& EmptyConfig() {
     static const GroundConfig empty;
     return empty;
 }
+
+std::string TypeName(GroundType type) {
+    for (const auto& [value, name] : engine::EnumNames<GroundType>) {
+        if (value == type) return std::string(name);
+    }
+    return std::to_string(static_cast<int>(type));
+}
+
+bool HasRecordOf(const std::vector<GroundConfig>& configs, GroundType type) {
+    for (const GroundConfig& config : configs) {
+        if (config.GroundType == type) return true;
+    }
+    return false;
+}
 } // namespace
 
-void GroundDetection::AwakeSingleton() {
-    ConfigsDict.clear();
-    for (const GroundConfig& config : Configs) {
-        if (!ConfigsDict.emplace(config.GroundType, &config).second) engine::Log::Error("Has duplicate type configs");
+const GroundConfig& GroundDetection::FallbackConfig() {
+    static const GroundConfig fallback = [] {
+        GroundConfig config;
+        config.Caption = "Fallback";
+        config.WheelStiffness = 1.f;
+        return config;
+    }();
+    return fallback;
+}
+
+bool GroundDetection::AddDefaultRecordIfMissing() {
+    if (HasRecordOf(Configs, DefaultGroundType)) return false;
+    GroundConfig config = FallbackConfig();
+    config.Caption = TypeName(DefaultGroundType) + " (fallback)";
+    config.GroundType = DefaultGroundType;
+    Configs.push_back(std::move(config));
+    return true;
+}
+
+void GroundDetection::CheckLoaded(engine::LoadCheck& check) {
+    const std::string type = TypeName(DefaultGroundType);
+    if (HasRecordOf(Configs, DefaultGroundType)) return;
+    check.Refuse(true, "DefaultGroundType", "no record of type '" + type + "' in Configs; using one with grip 1");
+    AddDefaultRecordIfMissing();
+}
+
+void GroundDetection::AwakeSingleton() { IndexConfigs(); }
+
+void GroundDetection::IndexConfigs() {
+    if (AddDefaultRecordIfMissing()) {
+        engine::Log::Error("GroundDetection '" + GetObject().Name + "': no record of the default type '" +
+                           TypeName(DefaultGroundType) + "'; using one with grip 1");
     }
-    const auto found = ConfigsDict.find(DefaultGroundType);
-    DefaultGroundConfig = found != ConfigsDict.end() ? found->second : nullptr;
+    ConfigsDict.clear();
+    for (std::size_t i = 0; i < Configs.size(); ++i) {
+        if (!ConfigsDict.emplace(Configs[i].GroundType, i).second) engine::Log::Error("Has duplicate type configs");
+    }
+    DefaultConfigIndex = static_cast<int>(ConfigsDict.at(DefaultGroundType));
+}
+
+const GroundConfig& GroundDetection::DefaultGroundConfig() const {
+    if (DefaultConfigIndex < 0 || DefaultConfigIndex >= static_cast<int>(Configs.size())) return FallbackConfig();
+    return Configs[static_cast<std::size_t>(DefaultConfigIndex)];
+}
+
+GroundConfigHandle GroundDetection::HandleOf(const GroundConfig& config) {
+    GroundDetection* instance = Instance();
+    if (instance != nullptr && !instance->Configs.empty() && &config >= instance->Configs.data() &&
+        &config < instance->Configs.data() + instance->Configs.size()) {
+        return GroundConfigHandle{engine::Ref<GroundDetection>(instance),
+                                  static_cast<int>(&config - instance->Configs.data()), nullptr};
+    }
+    return GroundConfigHandle{{}, -1, &config};
 }
 
 const GroundConfig& GroundDetection::GetDefaultGroundConfig() {
@@ -34,7 +96,7 @@ const GroundConfig& GroundDetection::GetDefaultGroundConfig() {
         engine::Log::Error("Scene without GroundDetection");
         return EmptyConfig();
     }
-    return instance->DefaultGroundConfig ? *instance->DefaultGroundConfig : EmptyConfig();
+    return instance->DefaultGroundConfig();
 }
 
 const GroundConfig& GroundDetection::GetGroundConfig(game::GroundType type) {
@@ -44,8 +106,10 @@ const GroundConfig& GroundDetection::GetGroundConfig(game::GroundType type) {
         return EmptyConfig();
     }
     const auto found = instance->ConfigsDict.find(type);
-    if (found != instance->ConfigsDict.end()) return *found->second;
-    return instance->DefaultGroundConfig ? *instance->DefaultGroundConfig : EmptyConfig();
+    if (found != instance->ConfigsDict.end() && found->second < instance->Configs.size()) {
+        return instance->Configs[found->second];
+    }
+    return instance->DefaultGroundConfig();
 }
 
 IGroundEntity* GroundDetection::GetGroundEntity(const engine::SceneObject& object) {

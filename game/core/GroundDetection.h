@@ -8,7 +8,9 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/LoadCheck.h"
 #include "game/core/GroundConfig.h"
+#include "game/core/GroundConfigHandle.h"
 #include "game/core/IGroundEntity.h"
 #include "game/core/Singleton.h"
 
@@ -19,9 +21,21 @@ public:
     game::GroundType DefaultGroundType = game::GroundType::Asphalt;
     std::vector<GroundConfig> Configs;
 
-    // Built at set-up: records by type (the first of a type wins), and the default record.
-    std::map<game::GroundType, const GroundConfig*> ConfigsDict;
-    const GroundConfig* DefaultGroundConfig = nullptr;
+    // Built at set-up by IndexConfigs: indices into Configs by type (the first of a type
+    // wins), and the default record's index (-1 before set-up).
+    std::map<game::GroundType, std::size_t> ConfigsDict;
+    int DefaultConfigIndex = -1;
+
+    // The default record of this detection (its fallback before set-up).
+    const GroundConfig& DefaultGroundConfig() const;
+    // Builds ConfigsDict and the default index again; call it after editing Configs' types.
+    // Without a record of DefaultGroundType it adds one with grip 1 and logs an error line.
+    void IndexConfigs();
+    // A record of grip 1 that stands in where no usable record is left; never modified.
+    static const GroundConfig& FallbackConfig();
+    // The handle of a record returned by this class (a record of the registered instance, or
+    // a static one).
+    static GroundConfigHandle HandleOf(const GroundConfig& config);
 
     // The registered instance's default record; with none registered, instantiates the
     // resources' DefaultGroundDetection template first ("GroundDetection has been created").
@@ -35,6 +49,9 @@ public:
     static IGroundEntity* GetGroundEntity(const engine::SceneObject& object);
 
     void AwakeSingleton() override;
+    // Loaded without a record of DefaultGroundType: one error line naming the file, and a
+    // record of grip 1 for it, so unmarked ground is not silently without grip.
+    void CheckLoaded(engine::LoadCheck& check);
 
     template <class B>
     static void Reflect(B& type) {
@@ -44,6 +61,9 @@ public:
     }
 
 private:
+    // Adds the fallback record for the default type; false when one is there already.
+    bool AddDefaultRecordIfMissing();
+
     struct CachedEntity {
         engine::Ref<engine::SceneObject> Object; // tells a reused address from the object asked about
         engine::Ref<IGroundEntity> Entity;

@@ -35,8 +35,9 @@ bool Wheel::IsSteeringWheel() const { return std::abs(SteerPercent) > FloatToler
 const GroundConfig& Wheel::DefaultGroundConfig() { return GroundDetection::GetDefaultGroundConfig(); }
 
 void Wheel::SetCurrentGroundConfig(const GroundConfig* config) {
-    if (config == _CurrentGroundConfig) return;
-    _CurrentGroundConfig = config;
+    const GroundConfigHandle handle = config != nullptr ? GroundDetection::HandleOf(*config) : GroundConfigHandle{};
+    if (handle == _CurrentGroundConfig) return;
+    _CurrentGroundConfig = handle;
     if (config != nullptr) GroundStiffness = config->WheelStiffness;
 }
 

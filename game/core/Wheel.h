@@ -14,6 +14,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/WheelHit.h"
 #include "game/core/GroundConfig.h"
+#include "game/core/GroundConfigHandle.h"
 #include "game/damage/MoveableDO.h"
 
 namespace game {
@@ -76,7 +77,7 @@ public:
     bool IsSteeringWheel() const;
     static const GroundConfig& DefaultGroundConfig();
 
-    const GroundConfig* CurrentGroundConfig() const { return _CurrentGroundConfig; }
+    const GroundConfig* CurrentGroundConfig() const { return _CurrentGroundConfig.Get(); }
     // Stores a different record; a non-null one sets GroundStiffness from its grip.
     void SetCurrentGroundConfig(const GroundConfig* config);
 
@@ -126,7 +127,7 @@ private:
     void ApplyAntiRollForce();
     float CamberAngle() const;
 
-    const GroundConfig* _CurrentGroundConfig = nullptr;
+    GroundConfigHandle _CurrentGroundConfig;
 };
 
 } // namespace game

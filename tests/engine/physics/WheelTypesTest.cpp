@@ -94,8 +94,13 @@ TEST_F(WheelTypesTest, UnusableLoadedValuesGiveOneErrorLineEachAndSafeValues) {
     auto* wheel = car->GetTransform().Find("Wheel")->GetObject().GetComponent<WheelCollider>();
     ASSERT_NE(wheel, nullptr);
     EXPECT_EQ(Logged.Errors(), 3);
-    EXPECT_EQ(Logged.Count(LogLevel::Error, "WheelCollider 'Wheel': Radius 0 must be above 0; using 0.35"), 1);
-    EXPECT_EQ(Logged.Count(LogLevel::Error, "WheelCollider 'Wheel': Mass -3 must be above 0; using 20"), 1);
+    // Shape values are checked as they load, so their lines name the file and the field.
+    EXPECT_EQ(Logged.Count(LogLevel::Error,
+                           "scenes/WheelTest.json: /objects/0/children/0/components/0/Radius: 0 must be above 0; using 0.35"),
+              1);
+    EXPECT_EQ(Logged.Count(LogLevel::Error,
+                           "scenes/WheelTest.json: /objects/0/children/0/components/0/Mass: -3 must be above 0; using 20"),
+              1);
     EXPECT_EQ(Logged.Count(LogLevel::Error,
                            "WheelCollider 'Wheel': ForwardFriction.ExtremumSlip 0 must be above 0; using 0.4"),
               1);

@@ -41,6 +41,47 @@ protected:
     gametest::TempContent Content;
 };
 
+// A detection without a record of its default type would give unmarked ground no grip at
+// all: it names the file and the missing type once, and unmarked ground gets grip 1.
+TEST_F(GroundDetectionTest, NoRecordOfTheDefaultTypeIsNamedAndFallsBackToGripOne) {
+    LoadObjects(R"({"name": "Ground Detection", "components": [{"type": "GroundDetection",
+        "DefaultGroundType": "Gravel", "Configs": [{"Caption": "Sand", "GroundType": "Sand", "WheelStiffness": 0.6}]}]})",
+                "scenes/Lot.json");
+    EXPECT_EQ(Logged.Errors(), 1);
+    EXPECT_EQ(Logged.Count(LogLevel::Error, "scenes/Lot.json: /objects/0/components/0/DefaultGroundType: no record of "
+                                            "type 'Gravel' in Configs; using one with grip 1"),
+              1);
+    const game::GroundConfig& fallback = GroundDetection::GetDefaultGroundConfig();
+    EXPECT_EQ(fallback.GroundType, GroundType::Gravel);
+    EXPECT_FLOAT_EQ(fallback.WheelStiffness, 1.f);
+    EXPECT_EQ(&GroundDetection::GetGroundConfig(GroundType::Desert), &fallback);
+    EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Sand).Caption, "Sand");
+}
+
+TEST_F(GroundDetectionTest, ADetectionBuiltInCodeWithoutTheDefaultRecordLogsAndFallsBack) {
+    auto& detection = CurrentScene().CreateObject("Detection").AddComponent<GroundDetection>();
+    EXPECT_EQ(Logged.Count(LogLevel::Error,
+                           "GroundDetection 'Detection': no record of the default type 'Asphalt'; using one with grip 1"),
+              1);
+    EXPECT_FLOAT_EQ(detection.DefaultGroundConfig().WheelStiffness, 1.f);
+}
+
+// Records are held by index: growing the records' vector or replacing the detection leaves
+// no dangling record behind a handle.
+TEST_F(GroundDetectionTest, HandlesFollowTheRecordsWhenTheyMoveAndOutliveTheDetection) {
+    LoadScene(DetectionNode);
+    GroundDetection& detection = *GroundDetection::Instance();
+    const game::GroundConfigHandle sand = GroundDetection::HandleOf(GroundDetection::GetGroundConfig(GroundType::Sand));
+    ASSERT_EQ(sand.Get(), &detection.Configs[1]);
+    detection.Configs.resize(detection.Configs.size() + 64); // moves every record
+    EXPECT_EQ(sand.Get(), &detection.Configs[1]);
+    EXPECT_EQ(sand.Get()->Caption, "Sand");
+    detection.Configs.resize(1);
+    EXPECT_EQ(sand.Get(), &GroundDetection::FallbackConfig());
+    CurrentScene().Destroy(detection.GetObject());
+    EXPECT_EQ(sand.Get(), &GroundDetection::FallbackConfig());
+}
+
 TEST_F(GroundDetectionTest, RecordsByTypeFirstOfATypeWinsMissingTypeGivesDefault) {
     LoadScene(DetectionNode);
     ASSERT_NE(GroundDetection::Instance(), nullptr);
