@@ -82,8 +82,6 @@ void VehicleDamageController::OnStart() {
         if (collider != nullptr) collider->SetSharedMesh(mesh);
         AddMeshEntry(filter->GetTransform(), collider, *mesh);
     }
-    if (DamageableMeshes.empty()) engine::Log::Error("DeformMeshes not found (Maybe the 'Read/Write Enabled' checkbox is disabled)");
-
     std::vector<engine::MeshCollider*> colliders;
     GetObject().GetComponentsInChildren(colliders);
     for (engine::MeshCollider* collider : colliders) {
@@ -93,9 +91,13 @@ void VehicleDamageController::OnStart() {
         const bool used = std::any_of(DamageableMeshes.begin(), DamageableMeshes.end(),
                                       [collider](const DamageMeshData& entry) { return entry.MeshCollider.Get() == collider; });
         if (used) continue;
+        // The collider takes the copy that is dented, so the dents change what collides.
         _OwnedMeshes.push_back(shared->Clone());
+        collider->SetSharedMesh(_OwnedMeshes.back().get());
         AddMeshEntry(collider->GetTransform(), collider, *_OwnedMeshes.back());
     }
+    // Counted once filters and colliders are both collected: a collider alone is something to dent.
+    if (DamageableMeshes.empty()) engine::Log::Error("DeformMeshes not found (Maybe the 'Read/Write Enabled' checkbox is disabled)");
 
     std::vector<DetachableObject*> detachables;
     GetObject().GetComponentsInChildren(detachables);

@@ -31,7 +31,8 @@ bool GameController::SplitScreen() {
 }
 
 void GameController::OnStart() {
-    if (TimeScaleText) TimeScaleText->GetObject().SetActive(false);
+    // The time scale outlives a restart, and so must its label.
+    ShowTimeScale(engine::Time::TimeScale());
     engine::Scene& scene = GetObject().GetScene();
 
     std::erase_if(StartPositions, [](const auto& point) { return !point; });
@@ -119,11 +120,14 @@ void GameController::ChangeTimeScale(float delta) {
     const float sum = engine::math::Clamp(engine::Time::TimeScale() + delta, MinTimeScale, MaxTimeScale);
     const float scale = std::round(sum * 10000.f) / 10000.f;
     engine::Time::SetTimeScale(scale);
-    if (TimeScaleText) {
-        TimeScaleText->GetObject().SetActive(!engine::math::Approximately(scale, 1.f));
-        TimeScaleText->SetText("Time scale: " + engine::math::FormatGeneral(scale));
-    }
+    ShowTimeScale(scale);
     SoundHelper::ChangeSoundTimeScale(scale);
+}
+
+void GameController::ShowTimeScale(float scale) {
+    if (!TimeScaleText) return;
+    TimeScaleText->GetObject().SetActive(!engine::math::Approximately(scale, 1.f));
+    TimeScaleText->SetText("Time scale: " + engine::math::FormatGeneral(scale));
 }
 
 } // namespace game

@@ -42,6 +42,8 @@ public:
     void SetNextCar();
     void RestartScene();
     void ChangeTimeScale(float delta);
+    // The label shows `scale` while it is not 1 and hides at 1.
+    void ShowTimeScale(float scale);
     void UpdateSelectedCars();
     // Binds `car` to `player`, creating the platform's player controller when `player` is null.
     InitializePlayer* UpdateSelectedCar(InitializePlayer* player, CarController* car);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/SceneSerializer.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
@@ -166,6 +167,34 @@ TEST_F(VehicleDamageControllerTest, SmoothRestoreBlendsAndEndsExactlyOnTheUndama
     EXPECT_FALSE(crate.RB->IsKinematic());
     EXPECT_NEAR(crate.RB->Position().y, start.y + 1.f, 1e-3f);
     EXPECT_EQ(crate.DamageableMeshes[0].Verts, crate.DamageableMeshes[0].InitialVerts);
+}
+
+// A mesh collider without a mesh filter is dented through a copy of its mesh, which the
+// collider then uses: a ray at the dent finds the surface where the dent put it.
+TEST_F(VehicleDamageControllerTest, ADentedMeshColliderWithoutAFilterCollidesWithTheDentedShape) {
+    engine::LoadContext context("damage scene");
+    ASSERT_TRUE(engine::SceneSerializer::LoadSceneJson(CurrentScene(), engine::Json::parse(R"({"type": "Scene",
+        "objects": [{"name": "Crate", "position": [0, 5, 0],
+          "components": [{"type": "Rigidbody", "Mass": 1000, "UseGravity": false, "IsKinematic": true},
+                         {"type": "VehicleDamageController", "UseNoise": false, "SmoothMeshRestore": false,
+                          "MaxDeformRadiusInMaxMag": 6, "DeformMultiplier": 1,
+                          "DamageDistanceCurve": {"keys": [[0, 1, 0, -1], [1, 0, -1, 0]]}}],
+          "children": [{"name": "Shell", "scale": [2, 1, 4],
+                        "components": [{"type": "MeshCollider", "SharedMesh": "meshes/PanelBox"}]}]}]})"),
+                                                       context));
+    Frames(1, Step);
+    auto& crate = *CurrentScene().Find("Crate")->GetComponent<game::VehicleDamageController>();
+    ASSERT_EQ(crate.DamageableMeshes.size(), 1u);
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Of(CurrentScene());
+    const auto before = world.Raycast(Vector3(0, 5, 10), Vector3(0, 0, -1), 20.f);
+    ASSERT_TRUE(before.has_value());
+    // A body's mesh collider is its convex hull: the dent must reach the front corners.
+    EXPECT_NEAR(before->Point.z, 2.f, 0.02f);
+    crate.OnCollision(FrontHit(15.f, 4), false);
+    Frames(1, Step);
+    const auto after = world.Raycast(Vector3(0, 5, 10), Vector3(0, 0, -1), 20.f);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_LT(after->Point.z, before->Point.z - 0.02f);
 }
 
 } // namespace

@@ -102,6 +102,27 @@ TEST_F(GameControllerTest, TimeScaleStaysBetweenATenthAndTwoAndShowsItself) {
     engine::Time::SetTimeScale(1.f);
 }
 
+// The time scale is the process's and survives a restart: the new scene's label shows it.
+TEST_F(GameControllerTest, AfterARestartInSlowMotionTheTimeScaleLabelStillShows) {
+    struct Case {
+        float Scale;
+        bool Shown;
+    };
+    for (const Case& c : {Case{0.5f, true}, Case{1.f, false}, Case{1.7f, true}}) {
+        engine::Runtime::Get().Reset();
+        engine::Time::SetTimeScale(c.Scale);
+        LoadScene(R"({"name": "Game", "components": [{"type": "GameController", "TimeScaleText": "#Label"}]},
+            {"name": "Label", "components": [{"type": "Text"}]})");
+        Frames(1);
+        engine::SceneObject& label = Controller().TimeScaleText->GetObject();
+        EXPECT_EQ(label.ActiveSelf(), c.Shown) << c.Scale;
+        if (c.Shown) {
+            EXPECT_EQ(label.GetComponent<engine::Text>()->GetText(), "Time scale: " + engine::math::FormatGeneral(c.Scale));
+        }
+    }
+    engine::Time::SetTimeScale(1.f);
+}
+
 TEST_F(GameControllerTest, APlayerWhoStartedInTheCarCannotLeaveButOneWhoEnteredCan) {
     Runway();
     LoadScene(std::string(Flow) + R"(,
