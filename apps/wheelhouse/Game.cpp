@@ -98,12 +98,14 @@ int Game::Run(const CommandLine& options) {
 
     engine::InputSystem::Open();
     engine::InputSystem::SetMobileEmulation(options.Mobile);
+    std::optional<double> scriptEnd;
     if (!options.InputScript.empty()) {
         std::optional<engine::InputScript> script = engine::InputScript::Load(options.InputScript);
         if (!script) {
             std::fprintf(stderr, "wheelhouse: cannot read the input script '%s'\n", options.InputScript.c_str());
             return 1;
         }
+        scriptEnd = script->EndTime();
         engine::InputSystem::SetScript(std::move(script));
     }
     TelemetryRecorder telemetry;
@@ -146,8 +148,12 @@ int Game::Run(const CommandLine& options) {
     // A window without a script runs on the wall clock until closed; a headless run, or any
     // run replaying a script, steps fixed frames so that it repeats exactly.
     const bool realTime = windowed && options.InputScript.empty();
-    const double seconds = options.Seconds.value_or(windowed ? std::numeric_limits<double>::infinity()
-                                                              : DefaultHeadlessSeconds);
+    // Without --seconds a window runs until closed; a headless run replays its script to the
+    // end (its quit, or a second after its last event, in game time, which a slowed time
+    // scale stretches), or runs the default few seconds.
+    const std::optional<double> stopAtGameTime = !options.Seconds && !windowed ? scriptEnd : std::nullopt;
+    const double seconds = options.Seconds.value_or(windowed || stopAtGameTime ? std::numeric_limits<double>::infinity()
+                                                                               : DefaultHeadlessSeconds);
     const int frameCap = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
     std::int64_t fixedSteps = 0;
     bool screenshotTaken = false;
@@ -156,6 +162,7 @@ int Game::Run(const CommandLine& options) {
     while (engine::Time::RealTimeSinceStartup() + 1e-9 < seconds) {
         const engine::WindowEvents events = engine::InputSystem::PumpEvents();
         if (events.QuitRequested || engine::InputSystem::ScriptWantsQuit()) break;
+        if (stopAtGameTime && engine::Time::GameTime() + engine::Time::DueTolerance >= *stopAtGameTime) break;
         if (events.Resized) {
             engine::InputSystem::SetScreenSize(events.Width, events.Height);
             engine::UiSystem::SetScreenSize({static_cast<float>(events.Width), static_cast<float>(events.Height)});

@@ -218,4 +218,12 @@ void InputScript::Apply(const Event& event) {
     }
 }
 
+std::optional<double> InputScript::EndTime() const {
+    if (_Events.empty()) return std::nullopt;
+    for (const Event& event : _Events) {
+        if (event.What == Kind::Quit) return event.Time;
+    }
+    return _Events.back().Time + 1.0;
+}
+
 } // namespace engine

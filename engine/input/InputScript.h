@@ -59,6 +59,9 @@ public:
     bool WantsQuit() const { return _Quit; }
     // Every event has been applied.
     bool Finished() const { return _Next >= _Events.size(); }
+    // Game time at which a replay is over: the first quit event's time, else a second after
+    // the last event (so its effect can be seen); nullopt for a script without events.
+    std::optional<double> EndTime() const;
 
 private:
     void Apply(const Event& event);

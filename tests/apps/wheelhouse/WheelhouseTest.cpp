@@ -81,6 +81,31 @@ TEST(WheelhouseTest, InputScriptCanEndTheRun) {
     EXPECT_EQ(missing.ExitCode, 1) << missing.Output;
 }
 
+// Without --seconds a headless run replays its script to the end: to its quit, or a second
+// past its last event; without a script it runs the default five seconds.
+TEST(WheelhouseTest, WithoutSecondsAHeadlessRunLastsAsLongAsItsScript) {
+    struct Case {
+        const char* Script; // empty: no script
+        const char* Ran;
+    };
+    const Case cases[] = {
+        {"0.5 key W down\n9 key W up\n", "ran 10.00 s"},
+        {"0.5 key W down\n7.5 quit\n12 key W up\n", "ran 7.50 s"},
+        {"", "ran 5.00 s"},
+    };
+    for (const Case& c : cases) {
+        std::string arguments = "--headless";
+        if (*c.Script != '\0') {
+            const std::string path = testing::TempDir() + "wheelhouse-script-" + std::to_string(::getpid()) + ".script";
+            std::ofstream(path) << c.Script;
+            arguments += " --input-script " + path;
+        }
+        const RunResult run = Wheelhouse(arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_NE(run.Output.find(c.Ran), std::string::npos) << c.Script << run.Output;
+    }
+}
+
 std::vector<std::string> Lines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream stream(path);
