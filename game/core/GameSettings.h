@@ -19,6 +19,9 @@ public:
     // Vehicle templates the game controller may spawn ("prefabs/Car"): the templates' root
     // objects until the vehicle component exists to type them.
     std::vector<engine::Ref<engine::SceneObject>> AvailableVehicles;
+    // m: a vehicle below this height has fallen off the world and is put back where it last
+    // stood on its wheels.
+    float KillHeight = -50;
 
     // True in a phone build, or on a desktop started with --mobile: the player controller,
     // menus and controls then behave as on a phone.
@@ -31,6 +34,7 @@ public:
         type.Field("EnumMeasurementSystem", &GameSettings::EnumMeasurementSystem);
         type.Field("LayerForAiDetection", &GameSettings::LayerForAiDetection);
         type.Field("AvailableVehicles", &GameSettings::AvailableVehicles);
+        type.Field("KillHeight", &GameSettings::KillHeight);
     }
 
 private:

@@ -108,9 +108,40 @@ void VehicleController::OnFixedUpdate() {
                         ? engine::math::SignedAngle(engine::Vector3(0, 0, 1), glm::normalize(local), engine::Vector3(0, 1, 0))
                         : 0.f;
     VehicleIsGrounded = false;
+    bool allGrounded = !Wheels.empty();
     for (const auto& wheel : Wheels) {
-        if (wheel) VehicleIsGrounded = VehicleIsGrounded || wheel->IsGrounded();
+        if (!wheel) continue;
+        VehicleIsGrounded = VehicleIsGrounded || wheel->IsGrounded();
+        allGrounded = allGrounded && wheel->IsGrounded();
     }
+    GuardAgainstFalling(allGrounded);
+}
+
+void VehicleController::GuardAgainstFalling(bool allGrounded) {
+    const engine::Transform& transform = GetTransform();
+    // Upright: the vehicle's up within about 35 degrees of the world's.
+    constexpr float UprightCosine = 0.8f;
+    if (!_HasSafePose || (allGrounded && transform.Up().y > UprightCosine)) {
+        _HasSafePose = true;
+        LastSafePosition = transform.Position();
+        LastSafeYaw = transform.EulerAngles().y;
+    }
+    if (transform.Position().y < B::GameSettings().KillHeight) {
+        engine::Log::Warning(GetObject().Name + " fell below the world; put back where it last stood");
+        ReturnToSafePose();
+    }
+}
+
+void VehicleController::ReturnToSafePose() {
+    SafeInvoke(BeforeResetVehicleAction);
+    if (RB) {
+        RB->SetVelocity(engine::Vector3(0.f));
+        RB->SetAngularVelocity(engine::Vector3(0.f));
+    }
+    // A little above where it stood, so it settles onto its wheels rather than into the ground.
+    GetTransform().SetPositionAndRotation(LastSafePosition + engine::Vector3(0, 0.1f, 0),
+                                          engine::math::Euler(engine::Vector3(0.f, LastSafeYaw, 0.f)));
+    SafeInvoke(AfterResetVehicleAction);
 }
 
 void VehicleController::ResetVehicle() {

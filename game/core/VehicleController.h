@@ -53,6 +53,10 @@ public:
     float CurrentSpeed = 0;      // m/s, >= 0
     float VelocityAngle = 0;     // degrees, positive when moving to the vehicle's right
     float PrevVelocityAngle = 0; // VelocityAngle of the previous step
+    // Where the vehicle last stood on all its wheels, upright (its first pose until then);
+    // a vehicle that falls below the game settings' KillHeight is put back there.
+    engine::Vector3 LastSafePosition{0.f};
+    float LastSafeYaw = 0; // degrees
 
     // ---- events
     engine::Event<VehicleController*, const engine::Collision&> CollisionAction;
@@ -72,6 +76,9 @@ public:
 
     // Back on its wheels where it stands: zero velocity, 2 m up, pitch and roll cleared.
     virtual void ResetVehicle();
+    // Back at LastSafePosition facing LastSafeYaw, upright and stopped (a reset: the reset
+    // events are raised around it).
+    void ReturnToSafePose();
     // Repairs the vehicle through its damage controller (RestoreCar); logs an error when it has none.
     virtual void RestoreVehicle();
 
@@ -94,6 +101,10 @@ public:
 
 private:
     void MeasureBounds();
+    // Keeps the safe pose while the vehicle stands on its wheels; returns it there when it
+    // has fallen below the world.
+    void GuardAgainstFalling(bool allGrounded);
+    bool _HasSafePose = false;
     bool _VehicleIsVisible = false;
     engine::Ref<game::VehicleSFX> _VehicleSFX;
 };

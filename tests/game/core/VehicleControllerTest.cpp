@@ -140,6 +140,37 @@ TEST_F(VehicleControllerTest, CollisionsAreRepublishedAndRestoreWithoutDamageCon
 
 namespace {
 
+// A car that drives off the end of the world is put back where it last stood on its
+// wheels once it falls below the kill height: on the ground, upright and stopped.
+TEST_F(VehicleControllerTest, FallingBelowTheKillHeightPutsTheCarBackWhereItLastStood) {
+    Strip("Pad", -10.f, 10.f, -10.f, 30.f, game::GroundType::Asphalt);
+    game::CarController& car = SpawnCar({Throttle(0, 1)});
+    int returns = 0;
+    car.AfterResetVehicleAction.Subscribe([&] { ++returns; });
+    float lowest = 0.f;
+    bool leftThePad = false;
+    for (int step = 0; step < 900 && returns == 0; ++step) {
+        Frames(1, Step);
+        lowest = std::min(lowest, car.GetTransform().Position().y);
+        leftThePad = leftThePad || car.GetTransform().Position().z > 31.f;
+    }
+    ASSERT_TRUE(leftThePad);
+    ASSERT_EQ(returns, 1);
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Warning, "Car fell below the world; put back where it last stood"), 1);
+    EXPECT_GT(lowest, game::B::GameSettings().KillHeight - 2.f);
+    // Back near the pad's far end, the last place all four wheels touched.
+    const Vector3 back = car.GetTransform().Position();
+    EXPECT_GT(back.z, 20.f);
+    EXPECT_LT(back.z, 30.f);
+    EXPECT_LT(glm::length(car.RB->Velocity()), 0.5f); // stopped, then one step of gravity
+    Driver().Entries = {Throttle(0, 0)};
+    Driver().OnStart();
+    Run(2.f);
+    EXPECT_TRUE(car.VehicleIsGrounded);
+    EXPECT_GT(car.GetTransform().Up().y, 0.99f);
+    EXPECT_LT(car.CurrentSpeed, 0.5f);
+}
+
 class VehicleVisibilityTest : public gametest::DrivingFixture {
 protected:
     void SetUp() override {
