@@ -302,6 +302,27 @@ TEST_F(CarControllerTest, AHandBrakeTurnSlidesRoundAndCounterSteeringCatchesIt) 
     }
 }
 
+// The content pipeline carries real figures through: a variant of the car given a typical
+// compact hatchback's published mass, torque curve, ratios and tyre size (front-wheel drive)
+// accelerates and stops as that car's maker says, within 10 %.
+TEST_F(CarControllerTest, AVariantBuiltFromPublishedDataMeetsItsPublishedFigures) {
+    constexpr float PublishedZeroToHundred = 8.9f; // s, from a standstill with the engine running
+    constexpr float PublishedHundredToZero = 36.f; // m
+    Runway(2500.f);
+    const int errorsBefore = Logged.CountContaining(engine::LogLevel::Error, "CompactHatch");
+    game::CarController& car = Spawn("prefabs/CompactHatch", Vector3(0, 0.05f, 0), {Throttle(0, 1)});
+    EXPECT_EQ(Logged.CountContaining(engine::LogLevel::Error, "CompactHatch"), errorsBefore);
+    RunUntil([&] { return car.EngineIsOn; }, 2.f);
+    const float zeroToHundred = AccelerateTo(car, 100.f, 30.f);
+    engine::Runtime::Get().Reset();
+    SetUp();
+    const Stop stop = BrakeFrom("prefabs/CompactHatch", 100.f, 1.f);
+    std::printf("[ figure ] compact variant: 0-100 km/h %.2f s (published %.1f), 100-0 km/h %.1f m (published %.0f)\n",
+                zeroToHundred, PublishedZeroToHundred, stop.Distance, PublishedHundredToZero);
+    EXPECT_NEAR(zeroToHundred, PublishedZeroToHundred, 0.1f * PublishedZeroToHundred);
+    EXPECT_NEAR(stop.Distance, PublishedHundredToZero, 0.1f * PublishedHundredToZero);
+}
+
 TEST_F(CarControllerTest, HandBrakeHoldsOnlyTheHandBrakeWheels) {
     Runway();
     game::ScriptedControlEntry handBrake = Brake(2.5f, 1.f, true);
