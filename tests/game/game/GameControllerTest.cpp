@@ -5,6 +5,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneSerializer.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Text.h"
 #include "game/player/CarControllerInput.h"
 #include "game/player/PlayerController.h"
@@ -23,6 +25,27 @@ protected:
     game::GameController& Controller() { return *game::GameController::Instance(); }
     static constexpr const char* Flow = R"({"name": "Game", "components": [{"type": "GameController"}]})";
 };
+
+// Every shipped driving scene is walled in: a ray along the ground outward from its middle,
+// at bumper height, meets a barrier before the ground ends.
+TEST_F(GameControllerTest, EveryShippedSceneHasABarrierBeforeTheGroundEnds) {
+    for (const char* scene : {"scenes/TestTrack", "scenes/EmptyLot", "scenes/CrashTest"}) {
+        engine::Runtime::Get().Reset();
+        ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), scene)) << scene;
+        Frames(1, Step);
+        engine::PhysicsWorld& world = engine::PhysicsWorld::Of(CurrentScene());
+        const engine::SceneObject* ground = CurrentScene().Find("Ground");
+        ASSERT_NE(ground, nullptr) << scene;
+        const Vector3 half = ground->GetTransform().LossyScale() * 0.5f;
+        for (const Vector3& direction : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+            const auto hit = world.Raycast(Vector3(0, 1.f, 0), direction, 1e4f, engine::LayerMask::Default(),
+                                           engine::QueryTriggers::Ignore);
+            // Beyond whatever stands in between, a barrier must stop the ray before the edge.
+            ASSERT_TRUE(hit.has_value()) << scene;
+            EXPECT_LE(hit->Distance, glm::dot(glm::abs(direction), half)) << scene;
+        }
+    }
+}
 
 TEST_F(GameControllerTest, ThePlayerDrivesTheFirstCarAndNextCarCyclesThroughThem) {
     Runway();
