@@ -25,7 +25,8 @@ constexpr int SlideIterations = 4;
 constexpr float GrazingDot = 1e-3f;
 
 // Bullet's default ray test against convex shapes misses surfaces that start within a
-// centimetre or so of the origin; the GJK cast is exact.
+// centimetre or so of the origin; its GJK cast sees them to about a millimetre (boxes are
+// answered exactly by ExactRay).
 constexpr unsigned RayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
 struct QueryFilter {
