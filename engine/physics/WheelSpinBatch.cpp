@@ -136,7 +136,10 @@ void WheelSpinBatch::Advance() {
         scale[v] = InverseRoot(Max(share * share + l[v].LateralShare2, one));
     }
     // Every lane runs every sub-step; a lane past its count (or unused) keeps its values.
+    F4 lastForce[Vectors], lastScale[Vectors];
+    int ran = longest;
     for (int i = 0; i < longest; ++i) {
+        I4 moving = I4{0, 0, 0, 0};
         for (int v = 0; v < Vectors; ++v) {
             const Lanes& c = l[v];
             const I4 active = I4{i, i, i, i} < steps[v];
@@ -159,13 +162,30 @@ void WheelSpinBatch::Advance() {
             const F4 used = share * share + c.LateralShare2;
             // Mostly inside the ellipse: skip the root then (it sits on the loop's critical path).
             scale[v] = Any(used > one) ? InverseRoot(Max(used, one)) : one;
+            // Settled: spin and deflection both unchanged to a part in a million.
+            moving |= active & ((Abs(next - omega[v]) > Splat(1e-6f) * Abs(next) + Splat(1e-6f)) |
+                                (Abs(nextZ - z[v]) > Splat(1e-6f) * Abs(nextZ) + Splat(1e-9f)));
             omega[v] = active ? next : omega[v];
             z[v] = active ? nextZ : z[v];
             keep[v] = active ? nextKeep : keep[v];
-            forceSum[v] += active ? force * scale[v] : Splat(0.f);
-            scaleSum[v] += active ? scale[v] : Splat(0.f);
+            lastForce[v] = force * scale[v];
+            lastScale[v] = scale[v];
+            forceSum[v] += active ? lastForce[v] : Splat(0.f);
+            scaleSum[v] += active ? lastScale[v] : Splat(0.f);
+        }
+        if (StopWhenSettled && !Any(moving) && i + 1 < longest) {
+            // Every remaining sub-step of each lane would repeat this one.
+            for (int v = 0; v < Vectors; ++v) {
+                F4 remaining;
+                for (int k = 0; k < 4; ++k) remaining[k] = static_cast<float>(std::max(steps[v][k] - (i + 1), 0));
+                forceSum[v] += lastForce[v] * remaining;
+                scaleSum[v] += lastScale[v] * remaining;
+            }
+            ran = i + 1;
+            break;
         }
     }
+    LastSubsteps = ran;
     for (int v = 0; v < Vectors; ++v) {
         Store(Omega + 4 * v, omega[v]);
         Store(Deflection + 4 * v, z[v]);

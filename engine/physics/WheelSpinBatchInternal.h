@@ -10,7 +10,10 @@
 //   spin implicit in the tyre's stiffness and the damping rate; brake as a clamp towards 0;
 //   deflection z' = (z + h w) / (1 + rate(w) h) with w = spin * radius - ground speed;
 //   force = (sigma0 z' + sigma1 (z' - z) / h), scaled into the friction ellipse.
-// Lanes whose step count is reached stop changing.
+// Lanes whose step count is reached stop changing. Once a sub-step changes no lane's spin or
+// deflection by more than a part in a million, every later sub-step would repeat it exactly:
+// the rest are added at once (a rolling, locked or steadily spinning wheel settles within a
+// few sub-steps of the hundred it may be given).
 namespace engine {
 
 struct WheelFrictionCurve;
@@ -55,6 +58,10 @@ struct WheelSpinBatch {
     int Add(const WheelFrictionCurve& curve);
     // Integrates every lane over its sub-steps.
     void Run();
+    // Sub-steps run by the last Run, the longest lane's (for benchmarks and tests).
+    int LastSubsteps = 0;
+    // Off: every sub-step runs even after the lanes settled (tests compare the two).
+    static inline bool StopWhenSettled = true;
 
 private:
     template <int Vectors>

@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/WheelHit.h"
+#include "engine/physics/WheelSpinBatchInternal.h"
 #include "tests/engine/physics/WheelTestCar.h"
 
 namespace engine::test {
@@ -342,6 +343,44 @@ TEST_F(WheelColliderDrivingTest, SubstepCountsAgree) {
         EXPECT_NEAR(gained, reference[0], c.DriveTolerance * reference[0]) << c.Name;
         EXPECT_NEAR(distance, reference[1], c.StopTolerance * reference[1]) << c.Name;
     }
+}
+
+// Stopping the sub-steps once the wheels settled changes nothing a driver would notice: the
+// game's hundred sub-steps with and without the early stop agree within 0.5 % on a launch
+// with wheelspin, a stop on locked wheels and a slide through a full-lock turn.
+TEST_F(WheelColliderDrivingTest, SettledSubStepsCanStopEarlyWithoutChangingTheDrive) {
+    struct Run {
+        float Launch = 0, Stop = 0, SlideSpeed = 0, SlideYaw = 0;
+    };
+    auto drive = [&](bool stopWhenSettled) {
+        WheelSpinBatch::StopWhenSettled = stopWhenSettled;
+        Run run;
+        Runtime::Get().Reset();
+        FlatGround();
+        TestCar car = CarAtRest();
+        for (WheelCollider* wheel : car.Wheels) wheel->ConfigureVehicleSubsteps(40, 100, 20);
+        car.Drive(900, false, true); // enough to spin the rear wheels
+        Steps(150);
+        run.Launch = car.ForwardSpeed();
+        car.Drive(0);
+        float speed = 0;
+        run.Stop = StoppingDistance(car, speed, [](WheelCollider&) { return 1e5f; });
+        car.Brake(0);
+        car.Body->SetVelocity(Vector3(0.f, 0.f, 20.f));
+        car.Steer(30.f);
+        Steps(100);
+        run.SlideSpeed = glm::length(car.Velocity());
+        run.SlideYaw = math::EulerAngles(car.Body->Rotation()).y;
+        WheelSpinBatch::StopWhenSettled = true;
+        return run;
+    };
+    const Run full = drive(false), early = drive(true);
+    Report("launch speed, every sub-step / stopping when settled (m/s)", full.Launch);
+    Report("launch speed, stopping when settled (m/s)", early.Launch);
+    EXPECT_NEAR(early.Launch, full.Launch, 0.005f * full.Launch);
+    EXPECT_NEAR(early.Stop, full.Stop, 0.005f * full.Stop);
+    EXPECT_NEAR(early.SlideSpeed, full.SlideSpeed, 0.005f * full.SlideSpeed);
+    EXPECT_NEAR(early.SlideYaw, full.SlideYaw, 0.005f * 360.f);
 }
 
 TEST_F(WheelColliderDrivingTest, HoldsItsFiguresAtOtherFixedSteps) {
