@@ -69,6 +69,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 
     DetachFromParent();
     _Parent = parent;
+    ++_HierarchyGeneration;
     if (parent != nullptr) {
         parent->_Children.push_back(this);
     } else {

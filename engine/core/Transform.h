@@ -82,6 +82,9 @@ public:
     // Generation of the last pose write to this transform or any ancestor.
     std::uint64_t PoseGeneration() const;
     static std::uint64_t CurrentGeneration() { return _Generation; }
+    // Counts every change of any transform's parent, so services can tell cheaply whether a
+    // hierarchy they walked may have changed.
+    static std::uint64_t HierarchyGeneration() { return _HierarchyGeneration; }
 
 private:
     friend class SceneObject;
@@ -104,6 +107,7 @@ private:
     mutable glm::mat4 _WorldMatrix{1.f};
 
     static inline std::uint64_t _Generation = 1;
+    static inline std::uint64_t _HierarchyGeneration = 1;
 };
 
 } // namespace engine

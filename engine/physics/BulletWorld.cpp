@@ -421,6 +421,7 @@ void BulletWorld::QueueMove(BodyRecord& body) {
 
 void BulletWorld::AddBody(Rigidbody& rigidbody) {
     if (rigidbody._Record != nullptr) return;
+    ++_BodiesGeneration;
     auto owned = std::make_unique<BodyRecord>();
     BodyRecord& record = *owned;
     record.Owner = &rigidbody;
@@ -471,6 +472,7 @@ void BulletWorld::AddBody(Rigidbody& rigidbody) {
 void BulletWorld::RemoveBody(Rigidbody& rigidbody) {
     BodyRecord* record = rigidbody._Record;
     if (record == nullptr) return;
+    ++_BodiesGeneration;
     btRigidBody& body = *record->Body;
     if (!record->IsKinematic()) {
         rigidbody._Velocity = FromBullet(body.getLinearVelocity());

@@ -54,6 +54,8 @@ public:
     // ---- bodies
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
+    // Counts bodies entering and leaving the world, so wheels know when to look for theirs again.
+    std::uint64_t BodiesGeneration() const { return _BodiesGeneration; }
     // Mass, centre of mass or colliders changed: share the mass, place the body frame.
     void UpdateMass(BodyRecord& body);
     void UpdateKinematic(BodyRecord& body);
@@ -189,6 +191,7 @@ private:
     Vector3 _Gravity{0.f, -9.81f, 0.f};
     std::uint64_t _SeenGeneration = 0;    // transform generation after the last synchronisation
     std::uint32_t _NextId = 1;
+    std::uint64_t _BodiesGeneration = 1;
     std::uint64_t _Steps = 0;
     std::uint64_t _ShapeBuilds = 0;
 };

@@ -168,9 +168,18 @@ void WheelSystem::SolveBumps(std::size_t begin, std::size_t end) {
 void WheelSystem::Simulate(float deltaTime) {
     if (!(deltaTime > 0)) return;
     ++_Passes;
+    // Each wheel's body is looked for again only after a parent changed or a body entered or
+    // left the world anywhere (the walk up the hierarchy casts every component it passes).
+    const std::uint64_t hierarchy = Transform::HierarchyGeneration();
+    const std::uint64_t bodies = _World->Internal().BodiesGeneration();
+    const bool relook = _Dirty || hierarchy != _SeenHierarchy || bodies != _SeenBodies;
+    _SeenHierarchy = hierarchy;
+    _SeenBodies = bodies;
     for (WheelCollider* wheel : _Wheels) {
         // A wheel destroyed earlier in this step stays listed until its teardown, but acts no more.
-        Rigidbody* body = wheel->IsActiveAndEnabled() ? wheel->_FindBody() : nullptr;
+        Rigidbody* body = !wheel->IsActiveAndEnabled()        ? nullptr
+                          : relook || wheel->_Body == nullptr ? wheel->_FindBody()
+                                                              : wheel->_Body;
         if (body != wheel->_Body) {
             wheel->_Body = body;
             _Dirty = true;

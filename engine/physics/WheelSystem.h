@@ -65,6 +65,8 @@ private:
     std::vector<WheelCollider*> _Wheels; // in the order they were enabled
     std::vector<WheelCollider*> _Grouped; // the same wheels, those of one body next to each other
     bool _Dirty = false;
+    std::uint64_t _SeenHierarchy = 0; // Transform::HierarchyGeneration at the last pass
+    std::uint64_t _SeenBodies = 0;    // the world's BodiesGeneration at the last pass
     std::uint64_t _Passes = 0;
     // Cleared when this service goes, so the world's step event (which may outlive it)
     // stops calling into it whatever order the scene releases its services in.

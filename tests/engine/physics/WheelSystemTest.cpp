@@ -110,6 +110,22 @@ TEST_F(WheelSystemTest, SharesMassPerBodyAndFollowsAWheelToAnotherBody) {
     EXPECT_NEAR(totalB, 2000.f, 0.1f);
 }
 
+// Wheels keep their body between passes; a body leaving or entering the world anywhere makes
+// them look again, so a disabled body is let go of and an enabled one picked up at once.
+TEST_F(WheelSystemTest, WheelsLetGoOfABodyThatLeavesTheWorldAndFindItWhenItReturns) {
+    FlatGround();
+    TestCar car = CarAtRest();
+    Steps(2);
+    ASSERT_TRUE(car.FrontLeft().IsGrounded());
+    car.Body->SetEnabled(false);
+    Steps(1);
+    for (WheelCollider* wheel : car.Wheels) EXPECT_FALSE(wheel->IsGrounded());
+    car.Body->SetEnabled(true);
+    Steps(1);
+    for (WheelCollider* wheel : car.Wheels) EXPECT_TRUE(wheel->IsGrounded());
+    for (WheelCollider* wheel : car.Wheels) EXPECT_NEAR(wheel->SprungMass(), 300.f, 0.01f);
+}
+
 TEST_F(WheelSystemTest, APassAllocatesNothing) {
 #if !defined(WHEEL_TESTS_COUNT_ALLOCATIONS)
     GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
