@@ -16,9 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/SceneSerializer.h"
 #include "game/camera/CameraController.h"
-#include "game/camera/CameraTypes.h"
 #include "game/player/CarControllerInput.h"
-#include "game/ui/HudTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace cameratest {
@@ -58,8 +56,6 @@ protected:
 
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterCameraTypes();
-        game::RegisterHudTypes(); // the resource settings load the player templates and their HUD
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         _PreferencesFolder = std::filesystem::temp_directory_path() /

@@ -12,10 +12,6 @@ using engine::Vector3;
 
 class VehicleDamageControllerTest : public gametest::DrivingFixture {
 protected:
-    void SetUp() override {
-        DrivingFixture::SetUp();
-        game::RegisterGameTypes();
-    }
     // A 2 x 1 x 4 m box vehicle of 1,000 kg facing +Z: one dentable panel, a lamp at each end.
     game::VehicleDamageController& Crate(const std::string& extra = "") {
         engine::LoadContext context("damage scene");

@@ -21,10 +21,6 @@ using game::VehicleSFX;
 
 class FxTypesTest : public fxtest::SoundsFixture {
 protected:
-    void SetUp() override {
-        SoundsFixture::SetUp();
-        game::RegisterFxTypes(); // harmless twice
-    }
     engine::SceneObject* LoadSounds(const std::string& soundsJson) {
         engine::LoadContext context("sounds scene");
         const std::string document = R"({"type": "Scene", "objects": [{"name": "Sounds", "components": [)" + soundsJson +
