@@ -25,18 +25,6 @@ using game::CarVFX;
 
 class CarVFXTest : public fxtest::EffectsFixture {
 protected:
-    // Error lines about vehicle effects: their components or the content files holding them.
-    int EffectErrors() const {
-        int count = 0;
-        for (const auto& line : Logged.Lines()) {
-            const std::string& text = line.Message;
-            const bool ours = text.find("VFX") != std::string::npos || text.starts_with("prefabs/Car:") ||
-                              text.starts_with("prefabs/Truck:") || text.starts_with("prefabs/GroundDetection:") ||
-                              text.starts_with("prefabs/fx/") || text.starts_with("materials/fx/");
-            if (line.Level == LogLevel::Error && ours) ++count;
-        }
-        return count;
-    }
     // A live system of the scene, not a prefab's template (which never simulates).
     static bool IsLive(const ParticleSystem* system) {
         return system != nullptr && engine::Prefab::Owning(system->GetObject()) == nullptr;
@@ -85,7 +73,7 @@ TEST_F(CarVFXTest, ContentVehiclesLoadWithTheirEffectsWired) {
         SCOPED_TRACE(vehicle.Prefab);
         game::CarController& car = Spawn(vehicle.Prefab, Vector3(vehicle.X, 0.05f, 0), {Throttle(0, 1)});
         Run(2.f);
-        EXPECT_EQ(EffectErrors(), 0);
+        EXPECT_EQ(Logged.Errors(), 0);
 
         CarVFX* vfx = car.GetObject().GetComponentInChildren<CarVFX>();
         ASSERT_NE(vfx, nullptr);
@@ -274,18 +262,18 @@ TEST_F(CarVFXTest, WithoutACarItLogsAndSwitchesItselfOff) {
     CarVFX& orphan = lonely.AddComponent<CarVFX>();
     lonely.SetActive(true);
     EXPECT_EQ(Logged.Count(LogLevel::Error, error), 2);
+    EXPECT_EQ(Logged.Errors(), 2);
     EXPECT_FALSE(orphan.Enabled());
 
     // A vehicle that is not a car: the car step alone refuses.
     Logged.Clear();
-    engine::SceneObject& trailer = CurrentScene().CreateObject("Trailer");
-    trailer.SetActive(false);
-    trailer.AddComponent<engine::Rigidbody>();
-    auto& base = trailer.AddComponent<game::VehicleController>();
+    engine::SceneObject& trailer = SleepingPlainVehicle("Trailer");
+    auto& base = *trailer.GetComponent<game::VehicleController>();
     engine::SceneObject& effects = CurrentScene().CreateObject("Effects", &trailer.GetTransform());
     CarVFX& vfx = effects.AddComponent<CarVFX>();
     trailer.SetActive(true);
     EXPECT_EQ(Logged.Count(LogLevel::Error, error), 1);
+    EXPECT_EQ(Logged.Errors(), 1);
     EXPECT_FALSE(vfx.Enabled());
     EXPECT_EQ(vfx.Vehicle.Get(), &base);
     EXPECT_FALSE(vfx.Car);

@@ -244,17 +244,8 @@ TEST_F(CarStateUITest, GaugesAndWarningLampsFollowTheCarsAids) {
     EXPECT_TRUE(Object("Turbo").ActiveSelf());
     EXPECT_FALSE(Object("Boost").ActiveSelf());
 
-    // A bare vehicle: a body with a box, a view and a centre of mass, made whole before it wakes.
-    engine::SceneObject& cart = CurrentScene().CreateObject("Cart");
-    cart.SetActive(false);
-    cart.GetTransform().SetPosition(Vector3(-12, 1, 0));
-    cart.AddComponent<engine::BoxCollider>();
-    cart.AddComponent<engine::Rigidbody>();
-    cart.AddComponent<engine::MeshRenderer>();
-    engine::SceneObject& centre = CurrentScene().CreateObject("COM");
-    centre.GetTransform().SetParent(&cart.GetTransform(), false);
-    auto& plain = cart.AddComponent<game::VehicleController>();
-    plain.COM = &centre.GetTransform();
+    engine::SceneObject& cart = SleepingPlainVehicle("Cart", Vector3(-12, 1, 0));
+    auto& plain = *cart.GetComponent<game::VehicleController>();
     cart.SetActive(true);
     ASSERT_TRUE(hud.Initialize(&plain));
     EXPECT_FALSE(Object("Turbo").ActiveSelf());
