@@ -105,12 +105,12 @@ protected:
         Car().SetCurrentGear(gear);
         Car().RB->SetVelocity(velocity);
     }
-    // The rig's per-frame work alone, `count` frames of `seconds` (scaled and unscaled); each
-    // counts as a new frame for the target point's cache.
-    void LateFrames(int count, float seconds = Step) {
+    // The rig's per-frame work alone, `count` frames of `seconds` (scaled, and unscaled too
+    // unless `unscaled` says otherwise); each counts as a new frame for the target point's cache.
+    void LateFrames(int count, float seconds = Step, float unscaled = -1.f) {
         engine::TimeState& time = engine::Time::State();
         time.DeltaTime = seconds;
-        time.UnscaledDeltaTime = seconds;
+        time.UnscaledDeltaTime = unscaled < 0.f ? seconds : unscaled;
         for (int i = 0; i < count; ++i) {
             ++time.FrameCount;
             Rig().OnLateUpdate();
