@@ -31,36 +31,41 @@ protected:
     }
 };
 
-TEST_F(CarVFXTest, BothComponentsRegisterTheirDesignerFieldsInOrder) {
-    const std::vector<std::string> base = {"MinTimeBetweenCollisions", "DefaultCollisionParticles",
-                                           "CollisionParticlesList", "TrailRef"};
-    std::vector<std::string> car = base;
-    for (const char* name : {"ExhaustParticles", "BackFireParticles", "BoostParticles", "EngineHealth75Particles",
-                             "EngineHealth50Particles", "EngineHealth25Particles"})
-        car.emplace_back(name);
-    struct Type {
-        const char* Name;
-        const std::vector<std::string>& Fields;
+TEST_F(CarVFXTest, EveryDesignerFieldOfTheEffectsLoadsAndSurvivesASaveAndALoad) {
+    // Every field the designer sets, none at its default; asleep, so nothing wakes or plays.
+    LoadObjects(R"({"name": "Effects", "active": false, "components": [{"type": "CarVFX",
+        "MinTimeBetweenCollisions": 0.3, "DefaultCollisionParticles": "#Effects/Sparks",
+        "CollisionParticlesList": [{"Particles": "#Effects/Debris", "CollisionLayer": [3], "MinMagnitudeCollision": 2,
+                                    "MaxMagnitudeCollision": 9}],
+        "TrailRef": "#Effects/Trail", "ExhaustParticles": ["#Effects/Exhaust"], "BackFireParticles": ["#Effects/Flame"],
+        "BoostParticles": ["#Effects/Flame", "#Effects/Exhaust"], "EngineHealth75Particles": "#Effects/Smoke",
+        "EngineHealth50Particles": "#Effects/Smoke", "EngineHealth25Particles": "#Effects/Fire"}],
+      "children": [{"name": "Sparks", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Debris", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Trail", "components": [{"type": "TrailRenderer"}]},
+                   {"name": "Exhaust", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Flame", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Smoke", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Fire", "components": [{"type": "ParticleSystem"}]}]})");
+    EXPECT_EQ(Logged.Errors(), 0);
+    ExpectSaveAndLoadKeepTheScene();
+    const CarVFX& vfx = *CurrentScene().FindFirst<CarVFX>(true);
+    const auto name = [](const engine::Component* component) {
+        return component != nullptr ? component->GetObject().Name : std::string("none");
     };
-    for (const Type& type : {Type{"VehicleVFX", base}, Type{"CarVFX", car}}) {
-        SCOPED_TRACE(type.Name);
-        const engine::TypeInfo* info = engine::TypeRegistry::Find(type.Name);
-        ASSERT_NE(info, nullptr);
-        ASSERT_NE(info->CreateComponent, nullptr);
-        std::vector<std::string> names;
-        for (const engine::FieldInfo& field : info->Fields) names.push_back(field.Name);
-        EXPECT_EQ(names, type.Fields);
-    }
-    // The defaults of a new component.
-    const CarVFX vfx;
-    EXPECT_EQ(vfx.MinTimeBetweenCollisions, 0.1f);
-    EXPECT_EQ(vfx.LastCollisionTime, 0.f);
-    EXPECT_EQ(CarVFX::OffsetHitHeightForTrail, 0.05f);
-    EXPECT_TRUE(vfx.CollisionParticlesList.empty() && vfx.ExhaustParticles.empty() && vfx.FreeTrails.empty());
-    const game::CollissionParticles entry;
-    EXPECT_EQ(entry.CollisionLayer.Bits, 0u);
-    EXPECT_EQ(entry.MinMagnitudeCollision, 0.f);
-    EXPECT_TRUE(std::isinf(entry.MaxMagnitudeCollision));
+    EXPECT_EQ(vfx.MinTimeBetweenCollisions, 0.3f);
+    EXPECT_EQ(name(vfx.DefaultCollisionParticles.Get()), "Sparks");
+    ASSERT_EQ(vfx.CollisionParticlesList.size(), 1u);
+    EXPECT_EQ(name(vfx.CollisionParticlesList[0].Particles.Get()), "Debris");
+    EXPECT_EQ(vfx.CollisionParticlesList[0].CollisionLayer.Bits, 1u << 3);
+    EXPECT_EQ(vfx.CollisionParticlesList[0].MinMagnitudeCollision, 2.f);
+    EXPECT_EQ(vfx.CollisionParticlesList[0].MaxMagnitudeCollision, 9.f);
+    EXPECT_EQ(name(vfx.TrailRef.Get()), "Trail");
+    ASSERT_EQ(vfx.BoostParticles.size(), 2u);
+    EXPECT_EQ(name(vfx.BoostParticles[1].Get()), "Exhaust");
+    EXPECT_EQ(name(vfx.BackFireParticles.at(0).Get()), "Flame");
+    EXPECT_EQ(name(vfx.EngineHealth75Particles.Get()), "Smoke");
+    EXPECT_EQ(name(vfx.EngineHealth25Particles.Get()), "Fire");
 }
 
 TEST_F(CarVFXTest, ContentVehiclesLoadWithTheirEffectsWired) {
