@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/data/LoadContext.h"
 #include "tests/fixtures/LoaderFuzzInput.h"
 
 namespace {
@@ -57,18 +58,25 @@ TEST(LoaderFuzzTest, MutatedContentNeverCrashesTheLoader) {
     engine::Random random(20261222);
     const auto corpus = Corpus();
     ASSERT_GE(corpus.size(), 8u);
-    int inputs = 0;
+    // What the inputs reached: the syntax check only, the loader's error lines, or a clean load.
+    int unparsed = 0, reported = 0, clean = 0;
     for (int round = 0; round < 300; ++round) {
         for (const auto& file : corpus) {
             const std::string input = Mutate(file, random);
+            log.Clear(); // keep memory flat and count this input's lines alone
             testing_support::LoadFuzzInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-            ++inputs;
             ASSERT_EQ(engine::Runtime::Get().ActiveScene().ObjectCount(), 0u) << input;
+            if (engine::Json::parse(input, nullptr, false).is_discarded()) ++unparsed;
+            else if (log.Errors() > 0) ++reported;
+            else ++clean;
         }
-        log.Clear(); // keep memory flat; what matters is that every input returned
     }
     engine::Log::SetEchoToStderr(true);
-    EXPECT_GT(inputs, 2000);
+    // Most mutations break the JSON syntax; enough must get past it to exercise the loader
+    // itself: one in twenty refused with error lines, and one in a hundred still loading cleanly.
+    const int total = unparsed + reported + clean;
+    EXPECT_GT(reported, total / 20);
+    EXPECT_GT(clean, total / 100);
     engine::Runtime::Get().Reset();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/data/Resources.h"
 #include "engine/render/MeshFilter.h"
@@ -36,7 +37,10 @@ TEST_F(MeshTest, LoadingDropsBrokenTrianglesAndMismatchedNormals) {
 }
 
 TEST_F(MeshTest, FilterDeformsItsOwnCopyAndLeavesTheAssetAlone) {
-    auto* mesh = engine::Resources::Load<engine::Mesh>("meshes/Wedge");
+    auto asset = std::make_unique<engine::Mesh>();
+    asset->Vertices = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 4}};
+    asset->Triangles = {0, 1, 2, 0, 2, 3};
+    engine::Mesh* mesh = asset.get();
     engine::SceneObject& object = CurrentScene().CreateObject("Body");
     auto& filter = object.AddComponent<engine::MeshFilter>();
     filter.SharedMesh = mesh;

@@ -169,6 +169,7 @@ TEST_F(TextTest, WithoutALoadedFontNothingIsDrawn) {
     {
         LogCapture quiet;
         EXPECT_FALSE(missing.LoadFromFile("/nonexistent/Missing.ttf", 20));
+        EXPECT_EQ(quiet.Errors(), 1);
     }
     Text& text = MakeText("Speed");
     text.Font = &missing;

@@ -461,4 +461,123 @@ TEST_F(CameraControllerTest, SpeedChangesLeanTheCamera) {
     EXPECT_NEAR(Holder().LocalPosition().z, rest, 1e-5f);
 }
 
+TEST_F(CameraControllerTest, OnTheGroundTheRigLeansWithTheWheelsContactsFromThirtyDegreesOn) {
+    BindCar();
+    ASSERT_EQ(Car().Wheels.size(), 4u);
+    const auto tilted = [](float degrees) {
+        return Vector3(std::sin(degrees * math::Deg2Rad), std::cos(degrees * math::Deg2Rad), 0.f);
+    };
+    struct Case {
+        const char* Name;
+        float Front, Rear; // ground normal of each axle, tilted about the car's forward axis
+        float Lean;        // of the rig's up from the world's
+    };
+    // n' = up + (n - up) x clamp01((slope - 30) / 60), the slope of the mean contact normal.
+    const Case cases[] = {
+        {"level", 0, 0, 0.f},           {"a 20 degree bank", 20, 20, 0.f},
+        {"a 30 degree bank", 30, 30, 0.f}, {"45 degrees", 45, 45, 10.81f},
+        {"60 degrees", 60, 60, 30.f},   {"a wall", 90, 90, 90.f},
+        {"half on the wall", 0, 90, 8.13f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Pose(0.f, Vector3(0.f));
+        for (std::size_t i = 0; i < 4; ++i) {
+            ASSERT_TRUE(Car().Wheels[i]->IsGrounded());
+            Car().Wheels[i]->Hit.Normal = tilted(i < 2 ? c.Front : c.Rear);
+        }
+        LateFrames(400);
+        EXPECT_NEAR(math::Angle(Rig().GetTransform().Up(), Vector3(0, 1, 0)), c.Lean, 0.05f);
+        EXPECT_NEAR(math::Angle(Rig().GetTransform().Forward(), Car().GetTransform().Forward()), 0.f, 0.05f);
+    }
+}
+
+TEST_F(CameraControllerTest, AYawOnlyViewStaysLevelWhenTheCarPitchesAndRolls) {
+    BindCar();
+    Car().GetTransform().SetRotation(math::Euler({-20, 35, 10}));
+    const Vector3 forward = Car().GetTransform().Forward();
+    const Vector3 flat = glm::normalize(Vector3(forward.x, 0.f, forward.z));
+    for (bool yawOnly : {true, false}) {
+        SCOPED_TRACE(yawOnly ? "yaw only" : "full");
+        Rig().CameraPresets[Chase].OnlyYRotation = yawOnly;
+        Pose(0.f, Vector3(0.f));
+        LateFrames(400);
+        ExpectNear(Rig().GetTransform().Forward(), yawOnly ? flat : forward, 1e-3f, "rig forward");
+        if (yawOnly) {
+            EXPECT_NEAR(math::Angle(Rig().GetTransform().Up(), Vector3(0, 1, 0)), 0.f, 0.05f);
+        }
+    }
+}
+
+TEST_F(CameraControllerTest, InTheAirTheRigLooksAlongTheVelocity) {
+    BindCar();
+    const Vector3 forward = Car().GetTransform().Forward();
+    struct Case {
+        const char* Name;
+        float Speed;
+        Vector3 Velocity;
+        bool Grounded;
+        bool AlongVelocity;
+    };
+    const Case cases[] = {
+        {"flying off a ramp", 11.2f, {3, -4, 10}, false, true},
+        {"the same on the ground", 11.2f, {3, -4, 10}, true, false},
+        {"airborne and slow", 0.9f, {0.3f, -0.5f, 0.6f}, false, false},
+        {"falling straight down", 10.f, {0, -10, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Pose(c.Speed, c.Velocity, 0.f, 1, c.Grounded);
+        LateFrames(400);
+        ExpectNear(Rig().GetTransform().Forward(), c.AlongVelocity ? glm::normalize(c.Velocity) : forward, 1e-3f,
+                   "rig forward");
+    }
+}
+
+TEST_F(CameraControllerTest, AtSpeedTheVelocityMultiplierMovesTheRigAhead) {
+    BindCar();
+    const Vector3 forward = Car().GetTransform().Forward();
+    struct Case {
+        float Multiplier, Speed;
+        float Ahead; // multiplier x clamp01(speed / 100)
+    };
+    const Case cases[] = {{0.f, 50.f, 0.f}, {2.f, 0.f, 0.f}, {2.f, 50.f, 1.f}, {2.f, 100.f, 2.f}, {2.f, 150.f, 2.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Multiplier << " at " << c.Speed);
+        Rig().CameraPresets[Chase].VelocityMultiplier = c.Multiplier;
+        Pose(c.Speed, Vector3(0.f));
+        LateFrames(1);
+        ExpectNear(Rig().GetTransform().Position(), Rig().TargetPoint() + forward * c.Ahead, 1e-4f, "root");
+    }
+}
+
+TEST_F(CameraControllerTest, ThePivotsTurnOnRealTimeSoSlowMotionKeepsTheirPace) {
+    BindCar();
+    Pose(0.f, Vector3(0.f));
+    // One frame of a manual look at yaw 90 and pitch 20; the angles each pivot turns by then.
+    const auto turn = [&](float scaled, float unscaled) {
+        Yaw().SetLocalRotation(math::Identity());
+        Pitch().SetLocalRotation(math::Identity());
+        Rig().TimerAfterMouseMove = 0;
+        Input().ManualCameraRotation = true;
+        Input().ViewDelta = {90, -20};
+        LateFrames(1, scaled, unscaled);
+        Input().ManualCameraRotation = false;
+        Input().ViewDelta = {0, 0};
+        EXPECT_FLOAT_EQ(Rig().TargetHorizontalRotation, 90.f);
+        EXPECT_FLOAT_EQ(Rig().TargetVerticalRotation, 20.f);
+        return std::pair{math::Angle(Yaw().LocalRotation(), math::Identity()),
+                         math::Angle(Pitch().LocalRotation(), math::Identity())};
+    };
+    const auto normal = turn(Step, Step);
+    const auto slowMotion = turn(Step * 0.1f, Step);
+    const auto shortFrame = turn(Step, Step * 0.1f);
+    EXPECT_GT(normal.first, 5.f);
+    EXPECT_GT(normal.second, 1.f);
+    EXPECT_NEAR(slowMotion.first, normal.first, 1e-3f);
+    EXPECT_NEAR(slowMotion.second, normal.second, 1e-3f);
+    EXPECT_LT(shortFrame.first, normal.first * 0.2f);
+    EXPECT_LT(shortFrame.second, normal.second * 0.2f);
+}
+
 } // namespace

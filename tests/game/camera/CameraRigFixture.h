@@ -16,9 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/SceneSerializer.h"
 #include "game/camera/CameraController.h"
-#include "game/camera/CameraTypes.h"
 #include "game/player/CarControllerInput.h"
-#include "game/ui/HudTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace cameratest {
@@ -58,8 +56,6 @@ protected:
 
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterCameraTypes();
-        game::RegisterHudTypes(); // the resource settings load the player templates and their HUD
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         _PreferencesFolder = std::filesystem::temp_directory_path() /
@@ -109,12 +105,12 @@ protected:
         Car().SetCurrentGear(gear);
         Car().RB->SetVelocity(velocity);
     }
-    // The rig's per-frame work alone, `count` frames of `seconds` (scaled and unscaled); each
-    // counts as a new frame for the target point's cache.
-    void LateFrames(int count, float seconds = Step) {
+    // The rig's per-frame work alone, `count` frames of `seconds` (scaled, and unscaled too
+    // unless `unscaled` says otherwise); each counts as a new frame for the target point's cache.
+    void LateFrames(int count, float seconds = Step, float unscaled = -1.f) {
         engine::TimeState& time = engine::Time::State();
         time.DeltaTime = seconds;
-        time.UnscaledDeltaTime = seconds;
+        time.UnscaledDeltaTime = unscaled < 0.f ? seconds : unscaled;
         for (int i = 0; i < count; ++i) {
             ++time.FrameCount;
             Rig().OnLateUpdate();

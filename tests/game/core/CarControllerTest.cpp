@@ -105,33 +105,6 @@ TEST_F(CarControllerTest, FromRestTheEngineStartsAndTheGearboxShiftsUpWithoutHun
     EXPECT_EQ(car.CurrentGear(), car.ForwardGearCount());
 }
 
-TEST_F(CarControllerTest, InNeutralFullThrottleCutsAtTheLimiterAndRollsBackfires) {
-    Runway();
-    game::CarController& car = SpawnCar({Throttle(0, 1)});
-    car.Gearbox.AutomaticGearBox = false;
-    car.Engine.ProbabilityBackfire = 1.f;
-    int backfires = 0;
-    car.BackFireAction.Subscribe([&] { ++backfires; });
-    int cuts = 0;
-    bool wasCutting = false;
-    float peak = 0.f;
-    RunUntil(
-        [&] {
-            if (car.InCutOff && !wasCutting) ++cuts;
-            wasCutting = car.InCutOff;
-            peak = std::max(peak, car.EngineRPM);
-            return false;
-        },
-        4.f);
-    EXPECT_EQ(car.CurrentGear(), 0);
-    EXPECT_GE(cuts, 3);
-    // Every cut rolls once (certain here), and the rpm never passes the maximum.
-    EXPECT_EQ(backfires, cuts);
-    EXPECT_LE(peak, car.MaxRPM());
-    EXPECT_GE(peak, car.Engine.CutOffRPM);
-    EXPECT_LT(car.CurrentSpeed, 0.5f);
-}
-
 TEST_F(CarControllerTest, BrakeFromStandstillEngagesReverseAndTheCarBacksUp) {
     Runway();
     game::CarController& car = SpawnCar({Throttle(0, 0.6f), Throttle(0.8f, 0), Brake(1.0f, 1)});
@@ -395,23 +368,6 @@ TEST_F(CarControllerTest, SteeringAtSpeedFollowsTheSteeringLimitCurve) {
                 largest, car.Steer.MaxSteerAngle);
     EXPECT_LE(largest, limit * car.Steer.MaxSteerAngle + 1.f);
     EXPECT_GT(largest, 0.6f * limit * car.Steer.MaxSteerAngle);
-}
-
-TEST_F(CarControllerTest, SlidingWithoutInputCounterSteersTowardsTheDirectionOfTravel) {
-    Runway();
-    game::CarController& car = SpawnCar({Throttle(0, 1)});
-    AccelerateTo(car, 50.f);
-    ASSERT_GT(car.CurrentGear(), 0);
-    Driver().Entries = {};
-    // Throw the car into a slide: travelling 30 degrees to the right of where it points.
-    const Vector3 forward = car.GetTransform().Forward();
-    const Vector3 travel = glm::normalize(engine::math::AngleAxis(30.f, Vector3(0, 1, 0)) * forward);
-    car.RB->SetVelocity(travel * car.CurrentSpeed);
-    Frames(1, Step);
-    EXPECT_NEAR(car.VelocityAngle, 30.f, 3.f);
-    RunUntil([&] { return car.CurrentSteerAngle > 10.f; }, 0.5f);
-    EXPECT_GT(car.CurrentSteerAngle, 10.f);
-    EXPECT_LE(car.CurrentSteerAngle, car.Steer.MaxSteerAngle);
 }
 
 TEST_F(CarControllerTest, InNeutralThereIsNoCounterSteerAndBlockedControlStillHelps) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace {
@@ -26,7 +25,6 @@ class CarRecordCheck : public gametest::DrivingFixture, public testing::WithPara
 protected:
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterGameTypes(); // the settings' player templates load without errors
         _Folder = std::filesystem::temp_directory_path() / ("wheelhouse-records-" + std::to_string(::getpid()));
         std::filesystem::create_directories(_Folder / "prefabs");
         std::vector<std::filesystem::path> folders = engine::Resources::ContentFolders();

@@ -10,17 +10,17 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/Resources.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/B.h"
 #include "game/core/CarController.h"
-#include "game/core/CoreTypes.h"
 #include "game/core/ObjectGroundEntity.h"
 #include "game/core/Wheel.h"
-#include "game/damage/DamageTypes.h"
-#include "game/fx/FxTypes.h"
-#include "game/player/PlayerTypes.h"
+#include "game/game/GameTypes.h"
 #include "game/player/ScriptedCarControl.h"
 #include "tests/fixtures/RuntimeFixture.h"
 
@@ -32,10 +32,9 @@ protected:
 
     void SetUp() override {
         RuntimeFixture::SetUp();
-        game::RegisterCoreTypes();
-        game::RegisterDamageTypes();
-        game::RegisterPlayerTypes();
-        game::RegisterFxTypes();
+        // Every type content can name: the settings load the player's templates (camera rig,
+        // HUD, UI), and a type missing here is an error line per object of every template.
+        game::RegisterGameTypes();
         _PreviousFolders = engine::Resources::ContentFolders();
         engine::Resources::UnloadAll();
         engine::Resources::SetContentFolders(
@@ -85,6 +84,20 @@ protected:
         return Spawn("prefabs/Car", engine::Vector3(0, 0.05f, 0), std::move(entries));
     }
     game::ScriptedCarControl& Driver() { return *_Driver; }
+
+    // A vehicle that is not a car (a body with a box, a view and a centre of mass), left
+    // inactive so that the caller can add its parts before it wakes.
+    engine::SceneObject& SleepingPlainVehicle(const std::string& name, const engine::Vector3& position = engine::Vector3(0.f)) {
+        engine::SceneObject& vehicle = CurrentScene().CreateObject(name);
+        vehicle.SetActive(false);
+        vehicle.GetTransform().SetPosition(position);
+        vehicle.AddComponent<engine::BoxCollider>();
+        vehicle.AddComponent<engine::Rigidbody>();
+        vehicle.AddComponent<engine::MeshRenderer>();
+        engine::SceneObject& centre = CurrentScene().CreateObject("COM", &vehicle.GetTransform());
+        vehicle.AddComponent<game::VehicleController>().COM = &centre.GetTransform();
+        return vehicle;
+    }
 
     // Runs fixed steps until `done` holds or `seconds` pass; returns the seconds run.
     template <class Done>

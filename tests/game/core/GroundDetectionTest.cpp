@@ -18,8 +18,14 @@ using engine::LogLevel;
 using game::GroundDetection;
 using game::GroundType;
 
-// A ground-detection object with records for asphalt (grip 1), sand (0.6, twice) and dirt.
+// A ground-detection object with records for asphalt (grip 1), sand (0.6) and dirt.
 constexpr const char* DetectionNode = R"({"name": "Ground Detection", "components": [{"type": "GroundDetection",
+    "DefaultGroundType": "Asphalt",
+    "Configs": [{"Caption": "Asphalt", "GroundType": "Asphalt", "WheelStiffness": 1},
+                {"Caption": "Sand", "GroundType": "Sand", "WheelStiffness": 0.6},
+                {"Caption": "Dirt", "GroundType": "Dirt", "WheelStiffness": 0.8}]}]})";
+// The same with a second sand record after the first.
+constexpr const char* DuplicateDetectionNode = R"({"name": "Ground Detection", "components": [{"type": "GroundDetection",
     "DefaultGroundType": "Asphalt",
     "Configs": [{"Caption": "Asphalt", "GroundType": "Asphalt", "WheelStiffness": 1},
                 {"Caption": "Sand", "GroundType": "Sand", "WheelStiffness": 0.6},
@@ -83,7 +89,7 @@ TEST_F(GroundDetectionTest, HandlesFollowTheRecordsWhenTheyMoveAndOutliveTheDete
 }
 
 TEST_F(GroundDetectionTest, RecordsByTypeFirstOfATypeWinsMissingTypeGivesDefault) {
-    LoadScene(DetectionNode);
+    LoadScene(DuplicateDetectionNode);
     ASSERT_NE(GroundDetection::Instance(), nullptr);
     EXPECT_EQ(Logged.Count(LogLevel::Error, "Has duplicate type configs"), 1);
     EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Sand).Caption, "Sand");
@@ -161,6 +167,9 @@ protected:
         object.GetComponent<engine::TerrainCollider>()->SetWeights(4, 3, weights);
         auto& entity = *object.GetComponent<game::TerrainGroundEntity>();
         entity.CacheDominantTextures();
+        // The second entry for layer 1 is refused, so the first one answers for it.
+        EXPECT_EQ(Logged.Count(LogLevel::Error, "[TerrainGroundDetection.GroundConfigs] The value [1] is already in the dictionary"), 1);
+        EXPECT_EQ(Logged.Errors(), 1);
         return entity;
     }
 };
@@ -168,7 +177,6 @@ protected:
 TEST_F(TerrainGroundEntityTest, BakesTheDominantLayerOfEveryCell) {
     game::TerrainGroundEntity& terrain = MakeTerrain();
     EXPECT_EQ(Logged.Count(LogLevel::Info, "Dominant textures cached"), 1);
-    EXPECT_EQ(Logged.Count(LogLevel::Error, "[TerrainGroundDetection.GroundConfigs] The value [1] is already in the dictionary"), 1);
     EXPECT_FLOAT_EQ(terrain.StepX, 5.f);
     EXPECT_FLOAT_EQ(terrain.StepZ, 5.f);
     ASSERT_EQ(terrain.DominateTextures.size(), 16u);

@@ -15,7 +15,6 @@ class CrashTest : public gametest::DrivingFixture {
 protected:
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterGameTypes();
         Runway(400.f);
         engine::SceneObject& wall = CurrentScene().CreateObject("Wall");
         wall.GetTransform().SetPosition(Vector3(0, 1.5f, 30));

@@ -51,7 +51,6 @@ class DetachableObjectTest : public gametest::DrivingFixture {
 protected:
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterGameTypes();
         engine::Random::Global().Seed(11);
     }
 

@@ -113,13 +113,6 @@ protected:
         Audio().RenderSamples(1200);
         return audiotest::ZeroCrossingHz(Audio().RenderSamples(12000), 0, Audio().SampleRate());
     }
-    int CarSoundErrors() const {
-        int count = 0;
-        for (const auto& line : Logged.Lines()) {
-            if (line.Level == LogLevel::Error && line.Message.find("CarSFX") != std::string::npos) ++count;
-        }
-        return count;
-    }
 };
 
 TEST_F(CarSFXTest, ContentCarAndTruckLayerTheirEnginesAndFollowTheRpm) {
@@ -134,8 +127,7 @@ TEST_F(CarSFXTest, ContentCarAndTruckLayerTheirEnginesAndFollowTheRpm) {
         game::CarController& car = Spawn(vehicle.Prefab, Vector3(vehicle.X, 0.05f, 0), {Throttle(0, 1)});
         car.IsPlayerVehicle = true;
         Run(3.f);
-        EXPECT_EQ(SoundErrors(), 0);
-        EXPECT_EQ(CarSoundErrors(), 0);
+        EXPECT_EQ(Logged.Errors(), 0);
 
         auto* sfx = dynamic_cast<CarSFX*>(car.GetVehicleSFX());
         ASSERT_NE(sfx, nullptr);
@@ -190,12 +182,8 @@ TEST_F(CarSFXTest, WithoutACarItLogsTheCarsErrorAndTurnsItselfOff) {
     for (const Case& item : cases) {
         SCOPED_TRACE(item.Name);
         Logged.Clear();
-        SceneObject& parent = CurrentScene().CreateObject("Cart");
+        SceneObject& parent = item.Vehicle ? SleepingPlainVehicle("Cart") : CurrentScene().CreateObject("Cart");
         parent.SetActive(false);
-        if (item.Vehicle) {
-            parent.AddComponent<engine::Rigidbody>();
-            parent.AddComponent<game::VehicleController>();
-        }
         SceneObject& object = CurrentScene().CreateObject("Lonely Sounds", &parent.GetTransform());
         AudioSource& source = object.AddComponent<AudioSource>();
         CarSFX& sfx = object.AddComponent<CarSFX>();
@@ -206,10 +194,10 @@ TEST_F(CarSFXTest, WithoutACarItLogsTheCarsErrorAndTurnsItselfOff) {
         Frames(3, Step);
 
         EXPECT_EQ(Logged.Count(LogLevel::Error, "[Lonely Sounds] CarSFX without CarController in parent"), 1);
-        EXPECT_EQ(CarSoundErrors(), 1);
         if (item.VehicleError) {
             EXPECT_EQ(Logged.Count(LogLevel::Error, item.VehicleError), 1);
         }
+        EXPECT_EQ(Logged.Errors(), item.VehicleError ? 2 : 1);
         EXPECT_FALSE(sfx.Enabled());
         EXPECT_FALSE(sfx.Car);
         EXPECT_TRUE(sfx.EngineSources.empty());

@@ -25,54 +25,47 @@ using game::CarVFX;
 
 class CarVFXTest : public fxtest::EffectsFixture {
 protected:
-    // Error lines about vehicle effects: their components or the content files holding them.
-    int EffectErrors() const {
-        int count = 0;
-        for (const auto& line : Logged.Lines()) {
-            const std::string& text = line.Message;
-            const bool ours = text.find("VFX") != std::string::npos || text.starts_with("prefabs/Car:") ||
-                              text.starts_with("prefabs/Truck:") || text.starts_with("prefabs/GroundDetection:") ||
-                              text.starts_with("prefabs/fx/") || text.starts_with("materials/fx/");
-            if (line.Level == LogLevel::Error && ours) ++count;
-        }
-        return count;
-    }
     // A live system of the scene, not a prefab's template (which never simulates).
     static bool IsLive(const ParticleSystem* system) {
         return system != nullptr && engine::Prefab::Owning(system->GetObject()) == nullptr;
     }
 };
 
-TEST_F(CarVFXTest, BothComponentsRegisterTheirDesignerFieldsInOrder) {
-    const std::vector<std::string> base = {"MinTimeBetweenCollisions", "DefaultCollisionParticles",
-                                           "CollisionParticlesList", "TrailRef"};
-    std::vector<std::string> car = base;
-    for (const char* name : {"ExhaustParticles", "BackFireParticles", "BoostParticles", "EngineHealth75Particles",
-                             "EngineHealth50Particles", "EngineHealth25Particles"})
-        car.emplace_back(name);
-    struct Type {
-        const char* Name;
-        const std::vector<std::string>& Fields;
+TEST_F(CarVFXTest, EveryDesignerFieldOfTheEffectsLoadsAndSurvivesASaveAndALoad) {
+    // Every field the designer sets, none at its default; asleep, so nothing wakes or plays.
+    LoadObjects(R"({"name": "Effects", "active": false, "components": [{"type": "CarVFX",
+        "MinTimeBetweenCollisions": 0.3, "DefaultCollisionParticles": "#Effects/Sparks",
+        "CollisionParticlesList": [{"Particles": "#Effects/Debris", "CollisionLayer": [3], "MinMagnitudeCollision": 2,
+                                    "MaxMagnitudeCollision": 9}],
+        "TrailRef": "#Effects/Trail", "ExhaustParticles": ["#Effects/Exhaust"], "BackFireParticles": ["#Effects/Flame"],
+        "BoostParticles": ["#Effects/Flame", "#Effects/Exhaust"], "EngineHealth75Particles": "#Effects/Smoke",
+        "EngineHealth50Particles": "#Effects/Smoke", "EngineHealth25Particles": "#Effects/Fire"}],
+      "children": [{"name": "Sparks", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Debris", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Trail", "components": [{"type": "TrailRenderer"}]},
+                   {"name": "Exhaust", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Flame", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Smoke", "components": [{"type": "ParticleSystem"}]},
+                   {"name": "Fire", "components": [{"type": "ParticleSystem"}]}]})");
+    EXPECT_EQ(Logged.Errors(), 0);
+    ExpectSaveAndLoadKeepTheScene();
+    const CarVFX& vfx = *CurrentScene().FindFirst<CarVFX>(true);
+    const auto name = [](const engine::Component* component) {
+        return component != nullptr ? component->GetObject().Name : std::string("none");
     };
-    for (const Type& type : {Type{"VehicleVFX", base}, Type{"CarVFX", car}}) {
-        SCOPED_TRACE(type.Name);
-        const engine::TypeInfo* info = engine::TypeRegistry::Find(type.Name);
-        ASSERT_NE(info, nullptr);
-        ASSERT_NE(info->CreateComponent, nullptr);
-        std::vector<std::string> names;
-        for (const engine::FieldInfo& field : info->Fields) names.push_back(field.Name);
-        EXPECT_EQ(names, type.Fields);
-    }
-    // The defaults of a new component.
-    const CarVFX vfx;
-    EXPECT_EQ(vfx.MinTimeBetweenCollisions, 0.1f);
-    EXPECT_EQ(vfx.LastCollisionTime, 0.f);
-    EXPECT_EQ(CarVFX::OffsetHitHeightForTrail, 0.05f);
-    EXPECT_TRUE(vfx.CollisionParticlesList.empty() && vfx.ExhaustParticles.empty() && vfx.FreeTrails.empty());
-    const game::CollissionParticles entry;
-    EXPECT_EQ(entry.CollisionLayer.Bits, 0u);
-    EXPECT_EQ(entry.MinMagnitudeCollision, 0.f);
-    EXPECT_TRUE(std::isinf(entry.MaxMagnitudeCollision));
+    EXPECT_EQ(vfx.MinTimeBetweenCollisions, 0.3f);
+    EXPECT_EQ(name(vfx.DefaultCollisionParticles.Get()), "Sparks");
+    ASSERT_EQ(vfx.CollisionParticlesList.size(), 1u);
+    EXPECT_EQ(name(vfx.CollisionParticlesList[0].Particles.Get()), "Debris");
+    EXPECT_EQ(vfx.CollisionParticlesList[0].CollisionLayer.Bits, 1u << 3);
+    EXPECT_EQ(vfx.CollisionParticlesList[0].MinMagnitudeCollision, 2.f);
+    EXPECT_EQ(vfx.CollisionParticlesList[0].MaxMagnitudeCollision, 9.f);
+    EXPECT_EQ(name(vfx.TrailRef.Get()), "Trail");
+    ASSERT_EQ(vfx.BoostParticles.size(), 2u);
+    EXPECT_EQ(name(vfx.BoostParticles[1].Get()), "Exhaust");
+    EXPECT_EQ(name(vfx.BackFireParticles.at(0).Get()), "Flame");
+    EXPECT_EQ(name(vfx.EngineHealth75Particles.Get()), "Smoke");
+    EXPECT_EQ(name(vfx.EngineHealth25Particles.Get()), "Fire");
 }
 
 TEST_F(CarVFXTest, ContentVehiclesLoadWithTheirEffectsWired) {
@@ -85,7 +78,7 @@ TEST_F(CarVFXTest, ContentVehiclesLoadWithTheirEffectsWired) {
         SCOPED_TRACE(vehicle.Prefab);
         game::CarController& car = Spawn(vehicle.Prefab, Vector3(vehicle.X, 0.05f, 0), {Throttle(0, 1)});
         Run(2.f);
-        EXPECT_EQ(EffectErrors(), 0);
+        EXPECT_EQ(Logged.Errors(), 0);
 
         CarVFX* vfx = car.GetObject().GetComponentInChildren<CarVFX>();
         ASSERT_NE(vfx, nullptr);
@@ -274,18 +267,18 @@ TEST_F(CarVFXTest, WithoutACarItLogsAndSwitchesItselfOff) {
     CarVFX& orphan = lonely.AddComponent<CarVFX>();
     lonely.SetActive(true);
     EXPECT_EQ(Logged.Count(LogLevel::Error, error), 2);
+    EXPECT_EQ(Logged.Errors(), 2);
     EXPECT_FALSE(orphan.Enabled());
 
     // A vehicle that is not a car: the car step alone refuses.
     Logged.Clear();
-    engine::SceneObject& trailer = CurrentScene().CreateObject("Trailer");
-    trailer.SetActive(false);
-    trailer.AddComponent<engine::Rigidbody>();
-    auto& base = trailer.AddComponent<game::VehicleController>();
+    engine::SceneObject& trailer = SleepingPlainVehicle("Trailer");
+    auto& base = *trailer.GetComponent<game::VehicleController>();
     engine::SceneObject& effects = CurrentScene().CreateObject("Effects", &trailer.GetTransform());
     CarVFX& vfx = effects.AddComponent<CarVFX>();
     trailer.SetActive(true);
     EXPECT_EQ(Logged.Count(LogLevel::Error, error), 1);
+    EXPECT_EQ(Logged.Errors(), 1);
     EXPECT_FALSE(vfx.Enabled());
     EXPECT_EQ(vfx.Vehicle.Get(), &base);
     EXPECT_FALSE(vfx.Car);

@@ -14,7 +14,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TrailRenderer.h"
-#include "game/fx/FxTypes.h"
 #include "game/fx/VehicleVFX.h"
 #include "tests/game/core/DrivingFixture.h"
 
@@ -36,7 +35,6 @@ protected:
 
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterFxTypes();
         CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&_RenderBackEnd);
     }
 

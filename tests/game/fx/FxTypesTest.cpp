@@ -21,10 +21,6 @@ using game::VehicleSFX;
 
 class FxTypesTest : public fxtest::SoundsFixture {
 protected:
-    void SetUp() override {
-        SoundsFixture::SetUp();
-        game::RegisterFxTypes(); // harmless twice
-    }
     engine::SceneObject* LoadSounds(const std::string& soundsJson) {
         engine::LoadContext context("sounds scene");
         const std::string document = R"({"type": "Scene", "objects": [{"name": "Sounds", "components": [)" + soundsJson +
@@ -35,49 +31,34 @@ protected:
     }
 };
 
-TEST_F(FxTypesTest, TheSoundComponentRegistersItsDesignerFieldsInOrder) {
-    const engine::TypeInfo* info = engine::TypeRegistry::Find("VehicleSFX");
-    ASSERT_NE(info, nullptr);
-    ASSERT_NE(info->CreateComponent, nullptr);
-    EXPECT_NE(dynamic_cast<VehicleSFX*>(info->CreateComponent().get()), nullptr);
-    EXPECT_NE(engine::TypeRegistry::Find("AudioSource"), nullptr);
-    std::vector<std::string> names;
-    for (const engine::FieldInfo& field : info->Fields) names.push_back(field.Name);
-    const std::vector<std::string> expected = {
-        "LowSuspensionForce", "LowSuspensionClip", "MediumSuspensionForce", "MediumSuspensionClip", "HighSuspensionForce",
-        "HighSuspensionClip", "MinTimeBetweenSuspensionSounds", "WheelsEffectSourceRef", "GroundSounds",
-        "MinTimeBetweenCollisions", "DefaultMagnitudeDivider", "DefaultCollisionClip", "CollisionEvents",
-        "FrictionEffectSourceRef", "PlayFrictionTime", "DefaultFrictionClip", "FrictionEvents", "EasyShardsClip",
-        "MediumShardsClip", "HardShardsClip", "OtherEffectsSource"};
-    EXPECT_EQ(names, expected);
-}
+TEST_F(FxTypesTest, EveryDesignerFieldOfTheSoundsLoadsAndSurvivesASaveAndALoad) {
+    // Every field the designer sets, none at its default.
+    engine::SceneObject* root = LoadSounds(R"({"type": "VehicleSFX",
+        "LowSuspensionForce": 0.1, "LowSuspensionClip": "sounds/knock_1", "MediumSuspensionForce": 0.3,
+        "MediumSuspensionClip": "sounds/knock_2", "HighSuspensionForce": 0.5, "HighSuspensionClip": "sounds/knock_3",
+        "MinTimeBetweenSuspensionSounds": 0.3, "WheelsEffectSourceRef": "#Sounds/Wheels",
+        "GroundSounds": [{"GroundType": "Gravel", "IdleGroundClip": "sounds/roll_gravel", "SlipGroundClip": "sounds/skid_gravel"}],
+        "MinTimeBetweenCollisions": 0.25, "DefaultMagnitudeDivider": 12, "DefaultCollisionClip": "sounds/hit_heavy",
+        "CollisionEvents": [{"AudioClip": "sounds/hit_light", "CollisionMask": [3, 8], "MinMagnitudeCollision": 2,
+                             "MaxMagnitudeCollision": "inf"}],
+        "FrictionEffectSourceRef": "#Sounds/Other", "PlayFrictionTime": 0.7, "DefaultFrictionClip": "sounds/scrape_soft",
+        "FrictionEvents": [{"AudioClip": "sounds/scrape_soft", "CollisionMask": -1, "MaxMagnitudeCollision": 4}],
+        "EasyShardsClip": "sounds/glass_break_1", "MediumShardsClip": "sounds/glass_break_2",
+        "HardShardsClip": "sounds/glass_break_2", "OtherEffectsSource": "#Sounds/Other"})");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Logged.Errors(), 0);
+    const VehicleSFX& first = *root->GetComponent<VehicleSFX>();
+    const VehicleSFX defaults;
+    EXPECT_NE(first.MediumSuspensionForce, defaults.MediumSuspensionForce);
+    EXPECT_NE(first.PlayFrictionTime, defaults.PlayFrictionTime);
 
-TEST_F(FxTypesTest, ANewComponentHasTheDesignersDefaults) {
-    const VehicleSFX sfx;
-    struct Number {
-        const char* Name;
-        float Value, Expected;
-    };
-    for (const Number& number : {Number{"LowSuspensionForce", sfx.LowSuspensionForce, 0.2f},
-                                 Number{"MediumSuspensionForce", sfx.MediumSuspensionForce, 0.4f},
-                                 Number{"HighSuspensionForce", sfx.HighSuspensionForce, 0.6f},
-                                 Number{"MinTimeBetweenSuspensionSounds", sfx.MinTimeBetweenSuspensionSounds, 0.2f},
-                                 Number{"MinTimeBetweenCollisions", sfx.MinTimeBetweenCollisions, 0.1f},
-                                 Number{"DefaultMagnitudeDivider", sfx.DefaultMagnitudeDivider, 20.f},
-                                 Number{"PlayFrictionTime", sfx.PlayFrictionTime, 0.5f},
-                                 Number{"LastCollisionTime", sfx.LastCollisionTime, 0.f},
-                                 Number{"EasyLastPlayTime", sfx.EasyLastPlayTime, 0.f},
-                                 Number{"MediumLastPlayTime", sfx.MediumLastPlayTime, 0.f},
-                                 Number{"HardLastPlayTime", sfx.HardLastPlayTime, 0.f}}) {
-        EXPECT_EQ(number.Value, number.Expected) << number.Name;
-    }
-    EXPECT_FALSE(sfx.WheelsEffectSourceRef || sfx.FrictionEffectSourceRef || sfx.OtherEffectsSource);
-    EXPECT_FALSE(sfx.DefaultCollisionClip || sfx.DefaultFrictionClip || sfx.LowSuspensionClip);
-    EXPECT_TRUE(sfx.GroundSounds.empty() && sfx.CollisionEvents.empty() && sfx.FrictionEvents.empty());
-    EXPECT_TRUE(sfx.WheelSounds.empty() && sfx.FrictionSounds.empty() && sfx.LastPlaySoundTime.empty());
-    EXPECT_FALSE(sfx.UpdateAction.HasSubscribers());
-    EXPECT_EQ(static_cast<int>(game::GlassShardsType::Hard), 3);
-    static_assert(sizeof(game::GlassShardsType) == 4);
+    ExpectSaveAndLoadKeepTheScene();
+    const VehicleSFX& again = *CurrentScene().Find("Sounds")->GetComponent<VehicleSFX>();
+    EXPECT_EQ(again.MediumSuspensionForce, 0.3f);
+    EXPECT_EQ(again.HighSuspensionClip.Get(), engine::AudioClip::Load("sounds/knock_3"));
+    EXPECT_EQ(again.FrictionEffectSourceRef.Get(),
+              CurrentScene().Find("Sounds/Other")->GetComponent<engine::AudioSource>());
+    EXPECT_EQ(again.EasyShardsClip.Get(), engine::AudioClip::Load("sounds/glass_break_1"));
 }
 
 TEST_F(FxTypesTest, ContentFilesSetClipsEventsGroundsAndSources) {

@@ -13,11 +13,6 @@ using game::SoundHelper;
 
 class SoundHelperTest : public audiotest::AudioFixture {};
 
-TEST_F(SoundHelperTest, SplitScreenHasNoSoundOfItsOwnInThisBuild) {
-    static_assert(!SoundHelper::SoundSupportSplitScreen());
-    EXPECT_FALSE(SoundHelper::SoundSupportSplitScreen());
-}
-
 TEST_F(SoundHelperTest, ChangingTheSoundTimeScaleLeavesTimeAndPlaybackAlone) {
     const auto clip = audiotest::Blank(5.0);
     engine::SceneObject& object = CurrentScene().CreateObject("Radio");

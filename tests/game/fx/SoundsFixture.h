@@ -20,7 +20,6 @@
 #include "engine/render/NullRenderBackEnd.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/GroundConfig.h"
-#include "game/fx/FxTypes.h"
 #include "game/fx/VehicleSFX.h"
 #include "tests/engine/audio/AudioFixture.h"
 #include "tests/game/core/DrivingFixture.h"
@@ -76,7 +75,6 @@ protected:
         _SavedAudio = engine::AudioSystem::DefaultConfig();
         UseAudio(engine::AudioOutput::Null);
         DrivingFixture::SetUp();
-        game::RegisterFxTypes();
         CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&_RenderBackEnd);
     }
     void TearDown() override {
@@ -187,19 +185,6 @@ protected:
             object.AddComponent<engine::Rigidbody>();
         }
         return box;
-    }
-
-    // Error lines about vehicle sounds: their component, their clips or the vehicle files
-    // holding them (the content's other parts are not this fixture's business).
-    int SoundErrors() const {
-        int count = 0;
-        for (const auto& line : Logged.Lines()) {
-            const std::string& text = line.Message;
-            const bool ours = text.find("VehicleSFX") != std::string::npos || text.find("sounds/") != std::string::npos ||
-                              text.starts_with("prefabs/Car:") || text.starts_with("prefabs/Truck:");
-            if (line.Level == engine::LogLevel::Error && ours) ++count;
-        }
-        return count;
     }
 
     // Level of the scene's loopback output over the next 0.1 s, relative to a full-volume 2D

@@ -54,7 +54,7 @@ TEST_F(VehicleSFXTest, ContentVehiclesLoadWithTheirSoundsWired) {
         SCOPED_TRACE(vehicle.Prefab);
         game::CarController& car = Spawn(vehicle.Prefab, Vector3(vehicle.X, 0.05f, 0), {Throttle(0, 1)});
         Run(3.f);
-        EXPECT_EQ(SoundErrors(), 0);
+        EXPECT_EQ(Logged.Errors(), 0);
         for (const auto& line : Logged.Lines()) {
             if (line.Message.starts_with(vehicle.Prefab)) ADD_FAILURE() << line.Message;
         }
@@ -105,7 +105,7 @@ TEST_F(VehicleSFXTest, WithoutAVehicleItLogsOnceAndTurnsItselfOff) {
     Frames(3, Step);
 
     EXPECT_EQ(Logged.Count(LogLevel::Error, "[Lonely Sounds] VehicleSFX without VehicleController in parent"), 1);
-    EXPECT_EQ(SoundErrors(), 1);
+    EXPECT_EQ(Logged.Errors(), 1);
     EXPECT_FALSE(sfx.Enabled());
     EXPECT_FALSE(sfx.Vehicle);
     EXPECT_FALSE(sfx.UpdateAction.HasSubscribers());
@@ -114,7 +114,7 @@ TEST_F(VehicleSFXTest, WithoutAVehicleItLogsOnceAndTurnsItselfOff) {
     sfx.PlayFrictionSound(Contact(Obstacle("Wall", 0, false), Vector3(5, 0, 0)), 5.f);
     EXPECT_EQ(CurrentScene().FindAll<engine::AudioListener>(true).size(), 0u);
     EXPECT_TRUE(sfx.FrictionSounds.empty());
-    EXPECT_EQ(SoundErrors(), 1);
+    EXPECT_EQ(Logged.Errors(), 1);
 }
 
 TEST_F(VehicleSFXTest, StartWiresOnlyTheFeaturesWhoseSourcesAreSetAndActive) {
@@ -157,7 +157,7 @@ TEST_F(VehicleSFXTest, StartWiresOnlyTheFeaturesWhoseSourcesAreSetAndActive) {
         EXPECT_EQ(car.CollisionAction.HasSubscribers(), item.Hits);
         EXPECT_EQ(sounds.Sfx->UpdateAction.HasSubscribers(), item.PerFrame);
     }
-    EXPECT_EQ(SoundErrors(), 0);
+    EXPECT_EQ(Logged.Errors(), 0);
 }
 
 TEST_F(VehicleSFXTest, TheWheelReferenceSourceVoicesTheGroundOfItsClip) {
@@ -744,7 +744,7 @@ TEST_F(VehicleSFXTest, TheStudioListenerIsAddedEnabledAndRemovedOnTheVehicle) {
     EXPECT_EQ(car.GetComponent<engine::AudioListener>(), nullptr);
     sfx.AddStudioListiner();
     EXPECT_NE(car.GetComponent<engine::AudioListener>(), nullptr);
-    EXPECT_EQ(SoundErrors(), 0);
+    EXPECT_EQ(Logged.Errors(), 0);
 }
 
 TEST_F(VehicleSFXTest, DestroyingTheSoundsStopsEveryWheelAndScrapeSource) {

@@ -120,6 +120,13 @@ TEST_F(GameControllerTest, TimeScaleStaysBetweenATenthAndTwoAndShowsItself) {
     flow.ChangeTimeScale(-0.1f);
     EXPECT_TRUE(label.ActiveSelf());
     EXPECT_EQ(label.GetComponent<engine::Text>()->GetText(), "Time scale: 0.9");
+    // Back at 1 the label hides again; past it, it shows once more.
+    flow.ChangeTimeScale(0.1f);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_FALSE(label.ActiveSelf());
+    flow.ChangeTimeScale(0.1f);
+    EXPECT_TRUE(label.ActiveSelf());
+    EXPECT_EQ(label.GetComponent<engine::Text>()->GetText(), "Time scale: 1.1");
     for (int i = 0; i < 20; ++i) flow.ChangeTimeScale(-0.1f);
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.1f);
     engine::Time::SetTimeScale(1.f);
@@ -144,6 +151,23 @@ TEST_F(GameControllerTest, AfterARestartInSlowMotionTheTimeScaleLabelStillShows)
         }
     }
     engine::Time::SetTimeScale(1.f);
+}
+
+TEST_F(GameControllerTest, ThePlayerIsMadeFromThePlatformsTemplate) {
+    Runway();
+    game::GameSettings::SetMobileOverride(true);
+    LoadScene(std::string(Flow) + R"(,
+        {"prefab": "prefabs/Car", "name": "Blue", "position": [0, 0.05, 0]})");
+    game::InitializePlayer* player = Controller().Player1();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(player->GetTransform().Find("Mobile Controls"), nullptr);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(GameControllerTest, AScreenSplitForTwoIsRefusedWhileTheSoundHasOneListener) {
+    LoadScene(R"({"name": "Game", "components": [{"type": "GameController", "m_SplitScreen": true}]})");
+    ASSERT_TRUE(Controller().m_SplitScreen);
+    EXPECT_FALSE(game::GameController::SplitScreen());
 }
 
 TEST_F(GameControllerTest, APlayerWhoStartedInTheCarCannotLeaveButOneWhoEnteredCan) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/damage/VehicleDamageController.h"
 #include "game/player/InputHelper.h"
 #include "tests/game/player/PlayerFixture.h"
 
@@ -43,22 +50,34 @@ TEST_F(CarControllerInputTest, SteeringFollowsItsTargetAtTheChangeSpeed) {
     EXPECT_NEAR(input.Horizontal(), 0.6f, 1e-5f);
 }
 
-TEST_F(CarControllerInputTest, FixedKeysSplitTheVerticalAxisAndAHeldButtonFreezesThem) {
+TEST_F(CarControllerInputTest, FixedKeysSplitTheVerticalAxisAndAHeldButtonOrAFingerFreezesThem) {
     Runway();
     game::CarControllerInput& input = BoundInput(SpawnCar(), false);
-    InputSystem::HoldAxis("Vertical", -0.4f);
-    Frames(1, Step);
-    EXPECT_FLOAT_EQ(input.Acceleration(), 0.f);
-    EXPECT_NEAR(input.BrakeReverse(), 0.4f, 1e-5f);
+    struct Case {
+        const char* Name;
+        std::function<void(bool)> Hold;
+    };
+    const Case cases[] = {
+        {"the left mouse button", [](bool down) { InputSystem::InjectMouseButton(engine::MouseButton::Left, down); }},
+        {"a finger", [](bool down) { InputSystem::InjectTouch(7, down ? engine::TouchAction::Down : engine::TouchAction::Up, {400, 300}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InputSystem::HoldAxis("Vertical", -0.4f);
+        Frames(1, Step);
+        EXPECT_FLOAT_EQ(input.Acceleration(), 0.f);
+        EXPECT_NEAR(input.BrakeReverse(), 0.4f, 1e-5f);
 
-    InputSystem::HoldAxis("Vertical", 0.7f);
-    InputSystem::InjectMouseButton(engine::MouseButton::Left, true);
-    Frames(1, Step);
-    EXPECT_NEAR(input.BrakeReverse(), 0.4f, 1e-5f); // unchanged while the button is held
-    InputSystem::InjectMouseButton(engine::MouseButton::Left, false);
-    Frames(1, Step);
-    EXPECT_NEAR(input.Acceleration(), 0.7f, 1e-5f);
-    EXPECT_FLOAT_EQ(input.BrakeReverse(), 0.f);
+        InputSystem::HoldAxis("Vertical", 0.7f);
+        c.Hold(true);
+        Frames(3, Step);
+        EXPECT_NEAR(input.BrakeReverse(), 0.4f, 1e-5f); // unchanged while held
+        EXPECT_FLOAT_EQ(input.Acceleration(), 0.f);
+        c.Hold(false);
+        Frames(2, Step); // a lifted finger is listed for one more frame
+        EXPECT_NEAR(input.Acceleration(), 0.7f, 1e-5f);
+        EXPECT_FLOAT_EQ(input.BrakeReverse(), 0.f);
+    }
 }
 
 TEST_F(CarControllerInputTest, DpadCountsOnlyFullDeflectionsAndOnlyOnce) {
@@ -134,6 +153,109 @@ TEST_F(CarControllerInputTest, NearestTouchPrefersTheLowerIndexOnATie) {
     InputSystem::InjectMouseMotion({5, 6}, {0, 0});
     Frames(1, Step);
     EXPECT_EQ(game::InputHelper::GetNearestTouchPosition({200, 100}), engine::Vector2(5, 6));
+}
+
+TEST_F(CarControllerInputTest, AFingerOnAnOnScreenControlLeavesTheCameraAFingerOnFreeScreenTurnsIt) {
+    game::GameSettings::SetMobileOverride(true);
+    Runway();
+    game::CarControllerInput& input = BoundInput(SpawnCar());
+    // An on-screen control over the bottom-left 200 x 200 pixels of the screen.
+    engine::SceneObject& canvas = CurrentScene().CreateObject("Controls");
+    canvas.AddComponent<engine::Canvas>().ReferenceResolution = engine::UiSystem::ScreenSize();
+    engine::SceneObject& pedal = CurrentScene().CreateObject("Pedal", &canvas.GetTransform());
+    auto& rect = pedal.AddComponent<engine::RectTransform>();
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetSizeDelta({200, 200});
+    pedal.AddComponent<engine::Image>();
+    Frames(1, Step);
+    ASSERT_TRUE(game::CarControllerInput::IsPointerOverUIObject({100, 100, 0}));
+    ASSERT_FALSE(game::CarControllerInput::IsPointerOverUIObject({800, 400, 0}));
+    const auto finger = [](int id, engine::TouchAction action, engine::Vector2 at) {
+        InputSystem::InjectTouch(id, action, at);
+    };
+
+    // The first finger on the control: it is tracked but does not turn the camera.
+    finger(10, engine::TouchAction::Down, {100, 100});
+    Frames(1, Step);
+    EXPECT_FALSE(input.ManualCameraRotation);
+    EXPECT_EQ(input.RotateTouchId, 0);
+    // A second one on free screen while the first holds the control turns it.
+    finger(11, engine::TouchAction::Down, {800, 400});
+    Frames(1, Step);
+    EXPECT_TRUE(input.ManualCameraRotation);
+    EXPECT_EQ(input.RotateTouchId, 1);
+    finger(11, engine::TouchAction::Move, {830, 390});
+    Frames(1, Step);
+    EXPECT_EQ(input.ViewDelta, engine::Vector2(30, -10));
+    // Lifted, the rotation stops: the finger left is on the control.
+    finger(11, engine::TouchAction::Up, {830, 390});
+    Frames(2, Step);
+    EXPECT_FALSE(input.ManualCameraRotation);
+    EXPECT_EQ(input.RotateTouchId, -1);
+    // With the control let go too, a finger on free screen turns it at once.
+    finger(10, engine::TouchAction::Up, {100, 100});
+    Frames(2, Step);
+    finger(12, engine::TouchAction::Down, {600, 500});
+    Frames(1, Step);
+    EXPECT_TRUE(input.ManualCameraRotation);
+    EXPECT_EQ(input.RotateTouchId, 0);
+}
+
+TEST_F(CarControllerInputTest, GearAndRestoreCommandsComeFromTheFixedKeysOrTheNamedButtons) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    car.Gearbox.AutomaticGearBox = false; // the gears stay where the commands put them
+    Frames(1, Step);
+    struct Case {
+        const char* Name;
+        bool Named;
+        KeyCode Key;        // fixed-key mode
+        const char* Button; // named-binding mode
+        int GearAfter;      // from second gear; 0 for the restore
+    };
+    const Case cases[] = {
+        {"next gear key", false, KeyCode::LeftShift, nullptr, 3},
+        {"previous gear key", false, KeyCode::RightShift, nullptr, 1},
+        {"next gear button", true, KeyCode::None, "NextGear", 3},
+        {"previous gear button", true, KeyCode::None, "PrevGear", 1},
+        {"restore key", false, KeyCode::F2, nullptr, 0},
+        {"restore button", true, KeyCode::None, "RestoreCar", 0},
+    };
+    auto* damage = car.GetComponent<game::VehicleDamageController>();
+    ASSERT_NE(damage, nullptr);
+    game::DamageableObject& engine = *car.EngineDamageableObject;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        engine::SceneObject& holder = CurrentScene().CreateObject("Input");
+        auto& input = holder.AddComponent<game::CarControllerInput>();
+        input.UseBindingsFromInputManager = c.Named;
+        ASSERT_TRUE(input.Initialize(&car));
+        car.SetCurrentGear(2);
+        car.ChangeGearTimer = 0;
+        engine.SetDamage(engine.InitHealth * 0.5f);
+        if (c.Named) {
+            InputSystem::HoldButton(c.Button, true);
+            Frames(1, Step);
+            InputSystem::HoldButton(c.Button, false);
+            Frames(1, Step);
+        } else {
+            Tap(c.Key);
+        }
+        if (c.GearAfter != 0) {
+            EXPECT_EQ(car.CurrentGear(), c.GearAfter);
+            EXPECT_FALSE(damage->IsRestoring());
+        } else {
+            EXPECT_EQ(car.CurrentGear(), 2);
+            EXPECT_TRUE(damage->IsRestoring());
+            RunUntil([&] { return !damage->IsRestoring(); }, 3.f);
+            EXPECT_FLOAT_EQ(engine.HealthPercent, 1.f);
+        }
+        input.Uninitialize();
+        CurrentScene().Destroy(holder);
+        Frames(1, Step);
+        engine.RestoreObject();
+    }
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "engine/input/InputMap.h"
 #include "engine/input/InputService.h"
 #include "engine/input/InputSystem.h"
-#include "engine/ui/UiTypes.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace playertest {
@@ -14,8 +12,6 @@ class PlayerFixture : public gametest::DrivingFixture {
 protected:
     void SetUp() override {
         DrivingFixture::SetUp();
-        game::RegisterGameTypes();
-        engine::RegisterUiTypes();
         engine::InputSystem::Reset();
         engine::InputSystem::SetMap(engine::InputMap::Load());
         CurrentScene().Service<engine::InputService>();

@@ -34,6 +34,15 @@ const Color Green{0, 1, 0, 1}, Grey{0.2f, 0.2f, 0.2f, 1};
 class CarStateUITest : public hudtest::HudFixture {
 protected:
     std::string HudGear() { return engine::Telemetry::Capture()["hud"].value("gear", std::string("none")); }
+    // The HUD bound to a held car whose limiter sits at its 7,000 rpm top.
+    game::CarController& TachometerCar() {
+        CarStateUI& hud = LoadHud();
+        game::CarController& car = HeldCar();
+        car.Engine.MaxRPM = 7000;
+        car.Engine.CutOffRPM = 7000;
+        EXPECT_TRUE(hud.Initialize(&car));
+        return car;
+    }
 };
 
 TEST_F(CarStateUITest, GearSpeedAndUnitTextsFollowTheCar) {
@@ -100,8 +109,7 @@ TEST_F(CarStateUITest, GearSpeedAndUnitTextsFollowTheCar) {
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
-TEST_F(CarStateUITest, TachometerNeedleFillAndRpmColourBands) {
-    // Strict thresholds below a limiter at 7000 rpm.
+TEST(CarStateUIRpm, BandsHaveStrictThresholdsBelowTheLimiter) {
     struct Band {
         float Rpm;
         RpmState State;
@@ -111,15 +119,12 @@ TEST_F(CarStateUITest, TachometerNeedleFillAndRpmColourBands) {
                           Band{6800, RpmState::High}, Band{9000, RpmState::High}}) {
         EXPECT_EQ(CarStateUI::RpmStateFor(b.Rpm, 7000.f), b.State) << b.Rpm;
     }
+}
 
-    CarStateUI& hud = LoadHud();
-    game::CarController& car = HeldCar();
-    car.Engine.MaxRPM = 7000;
-    car.Engine.CutOffRPM = 7000;
-    ASSERT_TRUE(hud.Initialize(&car));
+TEST_F(CarStateUITest, TheNeedleAndTheFillFollowTheRpmClampedToTheirRange) {
+    game::CarController& car = TachometerCar();
     const engine::Transform& pivot = Object("Needle Pivot").GetTransform();
     const engine::Image& fill = ImageAt("Rpm Fill");
-
     // A frame of 1/15 s lets the smoothing reach its target at once; above MaxRPM both clamp.
     struct Case {
         float Rpm;
@@ -134,27 +139,44 @@ TEST_F(CarStateUITest, TachometerNeedleFillAndRpmColourBands) {
         EXPECT_NEAR(ZAngle(pivot), c.Angle, 1e-3f);
         EXPECT_NEAR(fill.FillAmount, c.Fill, 1e-5f);
     }
-    // Frame-rate smoothing: 0.3 of the way in a 0.02 s frame, from 1.2 of MaxRPM toward 0.
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(CarStateUITest, TheNeedleMovesAtAPaceOfTheFrameTime) {
+    game::CarController& car = TachometerCar();
+    CarStateUI& hud = Hud();
+    const engine::Transform& pivot = Object("Needle Pivot").GetTransform();
+    car.EngineRPM = 8400; // 1.2 of MaxRPM, reached in one long frame
+    Frames(1, 1.f / 15.f);
+    ASSERT_NEAR(hud.RPMPercent, 1.2f, 1e-5f);
+    // 0.3 of the way in a 0.02 s frame, from 1.2 toward 0.
     car.EngineRPM = 0;
     Frames(1, Step);
     EXPECT_NEAR(hud.RPMPercent, 0.84f, 1e-5f);
     EXPECT_NEAR(ZAngle(pivot), 120.f - 240.f * 0.84f, 1e-3f);
+}
 
-    // Let the fades of the moves above finish, back in the low band.
+TEST_F(CarStateUITest, MovingInsideOneRpmBandStartsNoColourFade) {
+    game::CarController& car = TachometerCar();
+    CarStateUI& hud = Hud();
     Frames(10, Step);
     ASSERT_EQ(hud.CurrentRpmState, RpmState::Low);
-    ExpectColor(TextAt("Gear").Color, Blue);
-    EXPECT_FALSE(hud.SetColorCoroutine.IsRunning());
-
-    // Moving inside one band starts no fade.
-    hud.SetColorCoroutine = engine::RoutineHandle();
-    for (float rpm : {1000.f, 4000.f, 5400.f}) {
+    ASSERT_FALSE(hud.SetColorCoroutine.IsRunning());
+    for (float rpm : {1000.f, 4000.f, 5400.f, 2000.f}) {
+        SCOPED_TRACE(rpm);
         car.EngineRPM = rpm;
         Frames(1, Step);
+        EXPECT_FALSE(hud.SetColorCoroutine.IsRunning());
+        ExpectColor(TextAt("Gear").Color, Blue, 0.f);
     }
-    EXPECT_EQ(hud.SetColorCoroutine.State(), nullptr);
+}
 
-    // Low to High in one frame: one fade to the high colour on the gear text, ring and needle.
+TEST_F(CarStateUITest, ABandChangeFadesTheGearTextRingAndNeedleToTheBandsColour) {
+    game::CarController& car = TachometerCar();
+    CarStateUI& hud = Hud();
+    Frames(10, Step);
+    ASSERT_EQ(hud.CurrentRpmState, RpmState::Low);
+    // Low to High in one frame: one fade to the high colour.
     car.EngineRPM = 6800;
     Frames(1, Step);
     ASSERT_TRUE(hud.SetColorCoroutine.IsRunning());
@@ -172,8 +194,15 @@ TEST_F(CarStateUITest, TachometerNeedleFillAndRpmColourBands) {
     for (const Color& seen : {TextAt("Gear").Color, ImageAt("Ring").Color, ImageAt("Needle Pivot/Needle").Color}) {
         ExpectColor(seen, Red, 0.f);
     }
+}
 
-    // A change of band mid-fade stops that fade and fades on from the colour reached.
+TEST_F(CarStateUITest, ABandChangeMidFadeFadesOnFromTheColourReached) {
+    game::CarController& car = TachometerCar();
+    CarStateUI& hud = Hud();
+    car.EngineRPM = 6800;
+    Frames(12, Step);
+    ASSERT_EQ(hud.CurrentRpmState, RpmState::High);
+    ASSERT_FALSE(hud.SetColorCoroutine.IsRunning());
     car.EngineRPM = 6000;
     Frames(2, Step);
     const auto toMedium = hud.SetColorCoroutine.State();
@@ -244,17 +273,8 @@ TEST_F(CarStateUITest, GaugesAndWarningLampsFollowTheCarsAids) {
     EXPECT_TRUE(Object("Turbo").ActiveSelf());
     EXPECT_FALSE(Object("Boost").ActiveSelf());
 
-    // A bare vehicle: a body with a box, a view and a centre of mass, made whole before it wakes.
-    engine::SceneObject& cart = CurrentScene().CreateObject("Cart");
-    cart.SetActive(false);
-    cart.GetTransform().SetPosition(Vector3(-12, 1, 0));
-    cart.AddComponent<engine::BoxCollider>();
-    cart.AddComponent<engine::Rigidbody>();
-    cart.AddComponent<engine::MeshRenderer>();
-    engine::SceneObject& centre = CurrentScene().CreateObject("COM");
-    centre.GetTransform().SetParent(&cart.GetTransform(), false);
-    auto& plain = cart.AddComponent<game::VehicleController>();
-    plain.COM = &centre.GetTransform();
+    engine::SceneObject& cart = SleepingPlainVehicle("Cart", Vector3(-12, 1, 0));
+    auto& plain = *cart.GetComponent<game::VehicleController>();
     cart.SetActive(true);
     ASSERT_TRUE(hud.Initialize(&plain));
     EXPECT_FALSE(Object("Turbo").ActiveSelf());

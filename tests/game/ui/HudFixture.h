@@ -14,7 +14,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ui/CarStateUI.h"
-#include "game/ui/HudTypes.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace hudtest {
@@ -61,7 +60,6 @@ class HudFixture : public playertest::PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        game::RegisterHudTypes();
         Runway();
     }
 
