@@ -1,8 +1,12 @@
 #pragma once
 // A template tree of scene objects, loaded from a prefab file. Its objects live in a
 // template scene: their fields are readable, their hooks never run. A prefab may name a
-// `base` prefab and override it (see SceneSerializer::ResolvePrefabJson).
+// `base` prefab and override it (see SceneSerializer::ResolvePrefabJson), and its tree may
+// hold instances of other prefabs, built into it as plain objects.
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/core/Scene.h"
 #include "engine/data/Asset.h"
@@ -22,6 +26,10 @@ public:
     bool Build(const nlohmann::json& resolved, LoadContext& context);
     // The prefab holding a template object, or null for objects of live scenes.
     static Prefab* Owning(const SceneObject& object);
+    // While prefabs are being built inside each other: when `path` is one of them, the chain
+    // from it to the one being built now and back ("prefabs/A -> prefabs/B -> prefabs/A"),
+    // else nullopt. An instance of `path` there would contain itself.
+    static std::optional<std::string> LoopBackTo(std::string_view path);
 
 private:
     std::unique_ptr<Scene> _Storage;
