@@ -244,9 +244,12 @@ SceneObject* SceneSerializer::BuildPrefabInstance(Scene& scene, const Json& node
     load.TargetScene = &scene;
     SceneObject* instance = BuildObject(scene, pruned.is_null() ? tree : pruned, parent, load);
     if (instance == nullptr) return nullptr;
-    load.Roots = {instance};
-    load.PathsFromRoot = true;
-    ResolveReferences(load);
+    // The prefab's references all resolved in its template, so one that misses here points at
+    // a part the node removes: it is left empty, as a reference to a destroyed part would be.
+    for (auto& reference : load.PendingReferences) {
+        if (Object* target = ObjectPath::Resolve(reference.Target, {instance}, true)) reference.Assign(target);
+    }
+    load.PendingReferences.clear();
     // The node's own keys belong to the file that wrote them: their errors name it and
     // their references resolve with the rest of it.
     ApplyOverrides(scene, *instance, tree, node, context);

@@ -294,6 +294,20 @@ TEST_F(NestedInstanceTest, CloningANestedInstanceGivesTheTreeLoadingGives) {
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
+TEST_F(NestedInstanceTest, RemovingAPartThePrefabRefersToLeavesThatReferenceEmpty) {
+    LoadObjects(R"({"prefab": "prefabs/nest/Cart", "name": "Cart",
+                    "children": [{"name": "Wheel FR", "children": [{"name": "View", "remove": true}]}]})");
+    EXPECT_EQ(Logged.Errors(), 0);
+    EXPECT_EQ(CurrentScene().Find("Cart/Wheel FR/View"), nullptr);
+    EXPECT_EQ(ProbeAt("Cart/Wheel FR").Target.Get(), nullptr);
+    EXPECT_EQ(ProbeAt("Cart/Wheel FR").Peer.Get(), nullptr);
+    const Probe& cart = ProbeAt("Cart");
+    ASSERT_EQ(cart.Config.Targets.size(), 2u);
+    EXPECT_EQ(cart.Config.Targets[1].Get(), nullptr);
+    EXPECT_EQ(cart.Config.Targets[0].Get(), &At("Cart/Wheel FL"));
+    EXPECT_EQ(ProbeAt("Cart/Wheel FL").Target.Get(), &At("Cart/Wheel FL/View"));
+}
+
 struct InstanceFault {
     std::string Name;
     std::string Objects;                 // scene objects besides {"name": "Kept"}
