@@ -17,8 +17,9 @@
 // laid over it by the same rules. References the prefab itself holds start from the
 // instance's root ("#View/Tyre" inside prefabs/Wheel); references written in the node, and
 // everywhere else in the outer file, start where that file's references start, and may
-// point into the instance ("#Wheel FL/View/Tyre"). Instances may hold instances; a prefab
-// that would contain itself through any chain is refused with one line naming the chain.
+// point into the instance ("#Wheel FL/View/Tyre"); a part the node removes leaves the
+// prefab's references to it empty. Instances may hold instances; a prefab that would
+// contain itself through any chain is refused with one line naming the chain.
 // The built tree holds plain objects, so saving or cloning it gives the same tree again.
 //
 // Every problem gives one error line "<file>: <json path>: <what>" and loading goes on with

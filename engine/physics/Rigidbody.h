@@ -92,8 +92,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Mass", &Rigidbody::_Mass);
         type.Field("Drag", &Rigidbody::_Drag);
         type.Field("AngularDrag", &Rigidbody::_AngularDrag);

@@ -27,8 +27,8 @@ struct EngineConfig {
     float RPMToNextGear = 6500;         // automatic upshift
     float RPMToPrevGearDiff = 500;      // automatic downshift margin
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("MaxMotorTorque", &EngineConfig::MaxMotorTorque);
         type.Field("MotorTorqueFromRpmCurve", &EngineConfig::MotorTorqueFromRpmCurve);
         type.Field("MaxRPM", &EngineConfig::MaxRPM);

@@ -13,8 +13,8 @@ struct GearboxConfig {
     bool HasRGear = true;
     float ReversGearRatio = 0;       // positive number
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ChangeUpGearTime", &GearboxConfig::ChangeUpGearTime);
         type.Field("ChangeDownGearTime", &GearboxConfig::ChangeDownGearTime);
         type.Field("AutomaticGearBox", &GearboxConfig::AutomaticGearBox);

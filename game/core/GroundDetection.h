@@ -36,8 +36,8 @@ public:
 
     void AwakeSingleton() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Singleton<GroundDetection>::Reflect(type);
         type.Field("DefaultGroundType", &GroundDetection::DefaultGroundType);
         type.Field("Configs", &GroundDetection::Configs);

@@ -3,6 +3,8 @@
 // same objects in the same order, the same components, every reflected field's value. The
 // flat files are kept in tests/fixtures/flat-prefabs/; a tuning change made to a flat copy
 // and carried over to the parts can be checked the same way.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,10 @@
 #include "engine/data/SceneSerializer.h"
 #include "game/core/B.h"
 #include "game/game/GameTypes.h"
+#include "engine/physics/Rigidbody.h"
 #include "tests/fixtures/RuntimeFixture.h"
+#include "tests/game/core/DrivingFixture.h"
+#include "tests/game/core/TempContent.h"
 
 namespace {
 
@@ -75,5 +80,52 @@ INSTANTIATE_TEST_SUITE_P(Shipped, VehiclePrefabsTest,
                              std::string name = info.param;
                              return name.substr(name.find('/') + 1);
                          });
+
+// The designer's guide shows a new vehicle made in a short file; that very block loads
+// without an error line and drives.
+std::string GuideExample(const std::string& marker) {
+    std::ifstream stream(std::string(WHEELHOUSE_SOURCE_DIR) + "/docs/CONTENT.md");
+    std::stringstream text;
+    text << stream.rdbuf();
+    const std::string guide = text.str();
+    const std::size_t at = guide.find("<!-- example: " + marker);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = guide.find("```json\n", at);
+    const std::size_t end = guide.find("```", begin + 8);
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    return guide.substr(begin + 8, end - begin - 8);
+}
+
+class GuideVehicleTest : public gametest::DrivingFixture {
+protected:
+    void SetUp() override {
+        // The settings the car reads name the player's templates, whose types load too.
+        game::RegisterGameTypes();
+        DrivingFixture::SetUp();
+    }
+};
+
+TEST_F(GuideVehicleTest, TheShortVehicleFileOfTheGuideLoadsAndDrives) {
+    const std::string example = GuideExample("prefabs/Pickup");
+    ASSERT_FALSE(example.empty()) << "docs/CONTENT.md has no example block for prefabs/Pickup";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("wheelhouse-guide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "prefabs");
+    std::ofstream(folder / "prefabs/Pickup.json") << example;
+    engine::Resources::AddContentFolderFirst(folder);
+    Runway();
+    game::CarController& pickup = Spawn("prefabs/Pickup", engine::Vector3(0, 0.05f, 0), {Throttle(0, 1)});
+    std::filesystem::remove_all(folder);
+    engine::SceneObject& root = pickup.GetObject();
+    EXPECT_EQ(root.Name, "Pickup");
+    EXPECT_FLOAT_EQ(root.GetComponent<engine::Rigidbody>()->Mass(), 1600.f);
+    EXPECT_NE(root.GetTransform().Find("Tailgate/Tailgate Panel"), nullptr);
+    EXPECT_NE(root.GetTransform().Find("Bed"), nullptr);
+    EXPECT_EQ(root.GetTransform().Find("Trunk"), nullptr);
+    EXPECT_EQ(root.GetTransform().Find("Rear Window"), nullptr);
+    Run(6.f);
+    EXPECT_GT(KmH(pickup), 30.f);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
 
 } // namespace
