@@ -20,6 +20,20 @@ const Json* Member(const Json& node, const char* key) {
     return it == node.end() ? nullptr : &*it;
 }
 
+// Calls `each(list)` for the list under `key` of an object node, if it has one; anything but
+// a list there is an error line.
+template <class Each>
+void WithList(const Json& node, const char* key, const char* expected, LoadContext& context, Each each) {
+    const Json* list = Member(node, key);
+    if (list == nullptr) return;
+    JsonStep step(context, key);
+    if (!list->is_array()) context.Error(std::string("expected a list of ") + expected);
+    else each(*list);
+}
+
+// The keys of an object node other than its lists (and its name, when `withName` is false).
+void LoadObjectKeys(SceneObject& object, const Json& node, bool withName, LoadContext& context);
+
 // The "enabled" flag and the fields of a component node, read into `component`.
 void LoadComponentFields(Component& component, const TypeInfo& info, const Json& node, LoadContext& context) {
     if (const Json* enabled = Member(node, "enabled")) {
@@ -138,21 +152,19 @@ void ApplyChildren(Scene& scene, SceneObject& object, const Json& base, const Js
 // Lays an instance node's keys over the objects built from the prefab's tree `base`, as a
 // variant would merge them, reading every value in the context of the file that wrote it.
 void ApplyOverrides(Scene& scene, SceneObject& object, const Json& base, const Json& over, LoadContext& context) {
-    for (auto it = over.begin(); it != over.end(); ++it) {
+    LoadObjectKeys(object, over, true, context);
+    WithList(over, "components", "components", context,
+             [&](const Json& list) { ApplyComponents(object, base, list, context); });
+    WithList(over, "children", "child objects", context,
+             [&](const Json& list) { ApplyChildren(scene, object, base, list, context); });
+}
+
+void LoadObjectKeys(SceneObject& object, const Json& node, bool withName, LoadContext& context) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& key = it.key();
-        if (key == "prefab" || key == "components" || key == "children") continue;
+        if (key == "prefab" || key == "components" || key == "children" || (key == "name" && !withName)) continue;
         JsonStep step(context, key);
         LoadObjectKey(object, key, it.value(), context);
-    }
-    if (const Json* components = Member(over, "components")) {
-        JsonStep step(context, "components");
-        if (!components->is_array()) context.Error("expected a list of components");
-        else ApplyComponents(object, base, *components, context);
-    }
-    if (const Json* children = Member(over, "children")) {
-        JsonStep step(context, "children");
-        if (!children->is_array()) context.Error("expected a list of child objects");
-        else ApplyChildren(scene, object, base, *children, context);
     }
 }
 
@@ -171,34 +183,19 @@ SceneObject* SceneSerializer::BuildObject(Scene& scene, const Json& node, Transf
     }
     SceneObject& object = scene.CreatePendingObject(std::move(name), parent);
     if (context.BuiltNodes != nullptr) context.BuiltNodes->emplace_back(&node, &object);
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "name" || key == "components" || key == "children") continue;
-        JsonStep step(context, key);
-        LoadObjectKey(object, key, it.value(), context);
-    }
-    if (const Json* components = Member(node, "components")) {
-        JsonStep step(context, "components");
-        if (!components->is_array()) {
-            context.Error("expected a list of components");
-        } else {
-            for (std::size_t i = 0; i < components->size(); ++i) {
-                JsonStep item(context, i);
-                BuildComponent(object, (*components)[i], context);
-            }
+    LoadObjectKeys(object, node, false, context);
+    WithList(node, "components", "components", context, [&](const Json& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            JsonStep item(context, i);
+            BuildComponent(object, list[i], context);
         }
-    }
-    if (const Json* children = Member(node, "children")) {
-        JsonStep step(context, "children");
-        if (!children->is_array()) {
-            context.Error("expected a list of child objects");
-        } else {
-            for (std::size_t i = 0; i < children->size(); ++i) {
-                JsonStep item(context, i);
-                BuildObject(scene, (*children)[i], &object.GetTransform(), context);
-            }
+    });
+    WithList(node, "children", "child objects", context, [&](const Json& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            JsonStep item(context, i);
+            BuildObject(scene, list[i], &object.GetTransform(), context);
         }
-    }
+    });
     return &object;
 }
 
