@@ -58,6 +58,24 @@ bool Prefab::Build(const nlohmann::json& resolved, LoadContext& context) {
     return true;
 }
 
+const nlohmann::json& Prefab::InstanceTree() const {
+    if (!_InstanceTree) {
+        SaveContext save;
+        if (_Root != nullptr) save.Roots = {_Root};
+        save.PathsFromRoot = true;
+        save.AllowExternals = true;
+        _InstanceTree = _Root != nullptr ? SceneSerializer::SaveObject(*_Root, save) : nlohmann::json();
+        _InstanceExternals.assign(save.Externals.begin(), save.Externals.end());
+    }
+    return *_InstanceTree;
+}
+
+void Prefab::InstanceExternals(std::vector<Object*>& out) const {
+    InstanceTree();
+    out.clear();
+    for (const Ref<Object>& external : _InstanceExternals) out.push_back(external.Get());
+}
+
 Prefab* Prefab::Owning(const SceneObject& object) {
     const auto& owners = Owners();
     const auto it = owners.find(&object.GetScene());

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Asset.h"
 #include "engine/data/LoadContext.h"
@@ -24,6 +26,12 @@ public:
 
     // Builds the template from resolved prefab JSON; false when there is no usable root.
     bool Build(const nlohmann::json& resolved, LoadContext& context);
+    // The template's tree as instance nodes build it: every field, references inside as
+    // paths from the root and references outside as externals. Saved on first use and kept,
+    // since a template does not change once built.
+    const nlohmann::json& InstanceTree() const;
+    // The objects the tree's externals stand for, in order; null for one destroyed since.
+    void InstanceExternals(std::vector<Object*>& out) const;
     // The prefab holding a template object, or null for objects of live scenes.
     static Prefab* Owning(const SceneObject& object);
     // While prefabs are being built inside each other: when `path` is one of them, the chain
@@ -34,6 +42,8 @@ public:
 private:
     std::unique_ptr<Scene> _Storage;
     SceneObject* _Root = nullptr;
+    mutable std::optional<nlohmann::json> _InstanceTree;
+    mutable std::vector<Ref<Object>> _InstanceExternals;
 };
 
 } // namespace engine

@@ -226,18 +226,16 @@ SceneObject* SceneSerializer::BuildPrefabInstance(Scene& scene, const Json& node
     }
     // The prefab's tree as a clone would see it; its own references resolve from the
     // instance's root, in a load of their own.
-    SaveContext save;
-    save.Roots = {prefab->Root()};
-    save.PathsFromRoot = true;
-    save.AllowExternals = true;
-    const Json tree = SaveObject(*prefab->Root(), save);
+    const Json& tree = prefab->InstanceTree();
+    std::vector<Object*> externals;
+    prefab->InstanceExternals(externals);
     Json pruned;
     if (PrefabMerge::HasRemovals(node)) {
         pruned = tree;
         PrefabMerge::Prune(pruned, node);
     }
     LoadContext load(context.File + " (instance of '" + path + "')");
-    load.Externals = &save.Externals;
+    load.Externals = &externals;
     load.TargetScene = &scene;
     SceneObject* instance = BuildObject(scene, pruned.is_null() ? tree : pruned, parent, load);
     if (instance == nullptr) return nullptr;
