@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -205,10 +206,5 @@ int main(int argc, char** argv) {
     game::RegisterDamageTypes();
     game::RegisterPlayerTypes();
     engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
+    return bench::RunThenSummarise(argc, argv, PrintSummary);
 }

@@ -15,7 +15,7 @@ namespace {
 struct PartConfig {
     float Stiffness = 1;
     glm::vec3 Axis{0, 1, 0};
-    template <class B> static void Reflect(B& type) {
+    template <class Builder> static void Reflect(Builder& type) {
         type.Field("Stiffness", &PartConfig::Stiffness);
         type.Field("Axis", &PartConfig::Axis);
     }
@@ -34,7 +34,7 @@ public:
     std::vector<float> Weights{1, 2, 3};
     engine::Ref<engine::SceneObject> Root;
     engine::Ref<BenchPart> Neighbour;
-    template <class B> static void Reflect(B& type) {
+    template <class Builder> static void Reflect(Builder& type) {
         type.Field("Health", &BenchPart::Health);
         type.Field("MaxDamage", &BenchPart::MaxDamage);
         type.Field("Index", &BenchPart::Index);

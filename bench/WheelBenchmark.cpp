@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -289,10 +290,5 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     if (const char* steps = std::getenv("WHEEL_BENCH_SUBSTEPS")) SubstepsBelow = std::atoi(steps);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
+    return bench::RunThenSummarise(argc, argv, PrintSummary);
 }

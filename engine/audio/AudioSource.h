@@ -66,8 +66,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Clip", &AudioSource::Clip);
         type.Field("Loop", &AudioSource::Loop);
         type.Field("PlayOnAwake", &AudioSource::PlayOnAwake);

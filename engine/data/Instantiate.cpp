@@ -13,14 +13,24 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent) {
         return nullptr;
     }
     Scene& scene = parent ? parent->GetObject().GetScene() : Runtime::Get().ActiveScene();
-    SaveContext save;
-    save.Roots = {original};
-    save.PathsFromRoot = true;
-    save.AllowExternals = true;
-    const Json node = SceneSerializer::SaveObject(*original, save);
+    // A prefab's root clones from the tree its prefab keeps saved; anything else is saved now.
+    const Prefab* prefab = Prefab::Owning(*original);
+    Json saved;
+    std::vector<Object*> externals;
+    if (prefab == nullptr || prefab->Root() != original) {
+        SaveContext save;
+        save.Roots = {original};
+        save.PathsFromRoot = true;
+        save.AllowExternals = true;
+        saved = SceneSerializer::SaveObject(*original, save);
+        externals = std::move(save.Externals);
+    } else {
+        prefab->InstanceExternals(externals);
+    }
+    const Json& node = saved.is_null() ? prefab->InstanceTree() : saved;
 
     LoadContext load("clone of '" + original->Name + "'");
-    load.Externals = &save.Externals;
+    load.Externals = &externals;
     load.TargetScene = &scene;
     SceneObject* clone = SceneSerializer::BuildObject(scene, node, parent, load);
     if (clone == nullptr) return nullptr;

@@ -2,7 +2,8 @@
 // Cloning: a prefab's template or a live object's subtree becomes a new tree in the live
 // scene. Cloning goes through the same field serializer as loading, so every field that
 // loads also clones; references inside the cloned tree point into the clone, references
-// outside it are kept. Create and enable hooks of the clone run inside the call.
+// outside it are kept. Create and enable hooks of the clone run inside the call. A prefab's
+// root is cloned from the tree the prefab keeps saved (Prefab::InstanceTree).
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,9 @@ public:
     std::vector<SceneObject*> Roots;
     bool PathsFromRoot = false;
     Scene* TargetScene = nullptr;
+    // When set, every plain object node built in this load is recorded with the object made
+    // from it, so a tool that writes back into the document can pair the two.
+    std::vector<std::pair<const Json*, SceneObject*>>* BuiltNodes = nullptr;
 
 private:
     std::vector<std::string> _Path;

@@ -1,6 +1,5 @@
 #include "engine/data/SceneSerializer.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <set>
@@ -9,14 +8,42 @@
 #include "engine/data/FieldCodec.h"
 #include "engine/data/ObjectPath.h"
 #include "engine/data/Prefab.h"
+#include "engine/data/PrefabMerge.h"
 #include "engine/data/Resources.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {
 namespace {
-void MergeNode(Json& base, const Json& over);
 
+const Json* Member(const Json& node, const char* key) {
+    const auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
 
+// Calls `each(list)` for the list under `key` of an object node, if it has one; anything but
+// a list there is an error line.
+template <class Each>
+void WithList(const Json& node, const char* key, const char* expected, LoadContext& context, Each each) {
+    const Json* list = Member(node, key);
+    if (list == nullptr) return;
+    JsonStep step(context, key);
+    if (!list->is_array()) context.Error(std::string("expected a list of ") + expected);
+    else each(*list);
+}
+
+// The keys of an object node other than its lists (and its name, when `withName` is false).
+void LoadObjectKeys(SceneObject& object, const Json& node, bool withName, LoadContext& context);
+
+// The "enabled" flag and the fields of a component node, read into `component`.
+void LoadComponentFields(Component& component, const TypeInfo& info, const Json& node, LoadContext& context) {
+    if (const Json* enabled = Member(node, "enabled")) {
+        JsonStep step(context, "enabled");
+        bool value = component.Enabled();
+        FieldCodec<bool>::Load(*enabled, value, context);
+        component.SetEnabled(value);
+    }
+    info.LoadFields(&component, node, context, {"type", "enabled"});
+}
 
 void BuildComponent(SceneObject& object, const Json& node, LoadContext& context) {
     if (!node.is_object()) {
@@ -35,18 +62,110 @@ void BuildComponent(SceneObject& object, const Json& node, LoadContext& context)
         return;
     }
     Component& component = object.AttachComponent(info->CreateComponent(), info->ComponentHooks());
-    if (node.contains("enabled")) {
-        JsonStep step(context, "enabled");
-        bool enabled = true;
-        FieldCodec<bool>::Load(node["enabled"], enabled, context);
-        component.SetEnabled(enabled);
-    }
-    info->LoadFields(&component, node, context, {"type", "enabled"});
+    LoadComponentFields(component, *info, node, context);
 }
 
-const Json* Member(const Json& node, const char* key) {
-    const auto it = node.find(key);
-    return it == node.end() ? nullptr : &*it;
+// One key of an object node other than its lists: name, tag, layer, active and the pose.
+void LoadObjectKey(SceneObject& object, const std::string& key, const Json& value, LoadContext& context) {
+    Transform& transform = object.GetTransform();
+    if (key == "name") {
+        FieldCodec<std::string>::Load(value, object.Name, context);
+    } else if (key == "tag") {
+        FieldCodec<std::string>::Load(value, object.Tag, context);
+    } else if (key == "layer") {
+        int layer = object.Layer();
+        FieldCodec<int>::Load(value, layer, context);
+        if (layer < 0 || layer > 31) context.Error("a layer must be within 0..31");
+        else object.SetLayer(layer);
+    } else if (key == "active") {
+        bool active = true;
+        FieldCodec<bool>::Load(value, active, context);
+        object.SetActive(active);
+    } else if (key == "position") {
+        glm::vec3 position = transform.LocalPosition();
+        FieldCodec<glm::vec3>::Load(value, position, context);
+        transform.SetLocalPosition(position);
+    } else if (key == "rotation") {
+        glm::quat rotation = transform.LocalRotation();
+        FieldCodec<glm::quat>::Load(value, rotation, context);
+        transform.SetLocalRotation(rotation);
+    } else if (key == "scale") {
+        glm::vec3 scale = transform.LocalScale();
+        FieldCodec<glm::vec3>::Load(value, scale, context);
+        transform.SetLocalScale(scale);
+    } else {
+        context.Error("unknown key '" + key + "' of an object");
+    }
+}
+
+void ApplyOverrides(Scene& scene, SceneObject& object, const Json& base, const Json& over, LoadContext& context);
+
+// The components of an instance node laid over the components built from `base`.
+void ApplyComponents(SceneObject& object, const Json& base, const Json& over, LoadContext& context) {
+    std::vector<PrefabMerge::Match> matches = PrefabMerge::MatchComponents(Member(base, "components"), over);
+    PrefabMerge::SkipRemoved(matches);
+    std::vector<Component*> built;
+    for (const auto& component : object.Components()) built.push_back(component.get());
+    Json scratch;
+    for (std::size_t i = 0; i < over.size(); ++i) {
+        JsonStep item(context, i);
+        const PrefabMerge::Match& match = matches[i];
+        if (match.Remove) continue; // already left out of the build
+        const Json& entry = PrefabMerge::Unmarked(over[i], scratch);
+        if (match.Base == PrefabMerge::Added || match.Base >= built.size()) {
+            BuildComponent(object, entry, context);
+            continue;
+        }
+        Component& component = *built[match.Base];
+        if (const TypeInfo* info = TypeRegistry::FindFor(component)) LoadComponentFields(component, *info, entry, context);
+    }
+}
+
+// The children of an instance node laid over the children built from `base`.
+void ApplyChildren(Scene& scene, SceneObject& object, const Json& base, const Json& over, LoadContext& context) {
+    const Json* baseChildren = Member(base, "children");
+    std::vector<PrefabMerge::Match> matches = PrefabMerge::MatchChildren(baseChildren, over);
+    std::vector<PrefabMerge::Match> built = matches;
+    PrefabMerge::SkipRemoved(built);
+    const std::vector<Transform*> children = object.GetTransform().Children();
+    Json scratch;
+    for (std::size_t i = 0; i < over.size(); ++i) {
+        JsonStep item(context, i);
+        if (matches[i].Remove) continue;
+        const Json& entry = PrefabMerge::Unmarked(over[i], scratch);
+        if (matches[i].Base == PrefabMerge::Added || built[i].Base >= children.size()) {
+            SceneSerializer::BuildObject(scene, entry, &object.GetTransform(), context);
+            continue;
+        }
+        SceneObject& child = children[built[i].Base]->GetObject();
+        if (!entry.is_object()) {
+            context.Error("expected an object node, got " + detail::KindOf(entry));
+        } else if (entry.contains("prefab")) {
+            JsonStep step(context, "prefab");
+            context.Error("'" + child.Name + "' is already part of the instance; remove it to put an instance in its place");
+        } else {
+            ApplyOverrides(scene, child, (*baseChildren)[matches[i].Base], entry, context);
+        }
+    }
+}
+
+// Lays an instance node's keys over the objects built from the prefab's tree `base`, as a
+// variant would merge them, reading every value in the context of the file that wrote it.
+void ApplyOverrides(Scene& scene, SceneObject& object, const Json& base, const Json& over, LoadContext& context) {
+    LoadObjectKeys(object, over, true, context);
+    WithList(over, "components", "components", context,
+             [&](const Json& list) { ApplyComponents(object, base, list, context); });
+    WithList(over, "children", "child objects", context,
+             [&](const Json& list) { ApplyChildren(scene, object, base, list, context); });
+}
+
+void LoadObjectKeys(SceneObject& object, const Json& node, bool withName, LoadContext& context) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "prefab" || key == "components" || key == "children" || (key == "name" && !withName)) continue;
+        JsonStep step(context, key);
+        LoadObjectKey(object, key, it.value(), context);
+    }
 }
 
 } // namespace
@@ -56,69 +175,80 @@ SceneObject* SceneSerializer::BuildObject(Scene& scene, const Json& node, Transf
         context.Error("expected an object node, got " + detail::KindOf(node));
         return nullptr;
     }
+    if (node.contains("prefab")) return BuildPrefabInstance(scene, node, parent, context);
     std::string name = "Object";
     if (const Json* value = Member(node, "name")) {
         JsonStep step(context, "name");
         FieldCodec<std::string>::Load(*value, name, context);
     }
     SceneObject& object = scene.CreatePendingObject(std::move(name), parent);
-    Transform& transform = object.GetTransform();
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& value = it.value();
-        JsonStep step(context, key);
-        if (key == "name" || key == "components" || key == "children") {
-            continue;
-        } else if (key == "tag") {
-            FieldCodec<std::string>::Load(value, object.Tag, context);
-        } else if (key == "layer") {
-            int layer = object.Layer();
-            FieldCodec<int>::Load(value, layer, context);
-            if (layer < 0 || layer > 31) context.Error("a layer must be within 0..31");
-            else object.SetLayer(layer);
-        } else if (key == "active") {
-            bool active = true;
-            FieldCodec<bool>::Load(value, active, context);
-            object.SetActive(active);
-        } else if (key == "position") {
-            glm::vec3 position = transform.LocalPosition();
-            FieldCodec<glm::vec3>::Load(value, position, context);
-            transform.SetLocalPosition(position);
-        } else if (key == "rotation") {
-            glm::quat rotation = transform.LocalRotation();
-            FieldCodec<glm::quat>::Load(value, rotation, context);
-            transform.SetLocalRotation(rotation);
-        } else if (key == "scale") {
-            glm::vec3 scale = transform.LocalScale();
-            FieldCodec<glm::vec3>::Load(value, scale, context);
-            transform.SetLocalScale(scale);
-        } else {
-            context.Error("unknown key '" + key + "' of an object");
+    if (context.BuiltNodes != nullptr) context.BuiltNodes->emplace_back(&node, &object);
+    LoadObjectKeys(object, node, false, context);
+    WithList(node, "components", "components", context, [&](const Json& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            JsonStep item(context, i);
+            BuildComponent(object, list[i], context);
         }
-    }
-    if (const Json* components = Member(node, "components")) {
-        JsonStep step(context, "components");
-        if (!components->is_array()) {
-            context.Error("expected a list of components");
-        } else {
-            for (std::size_t i = 0; i < components->size(); ++i) {
-                JsonStep item(context, i);
-                BuildComponent(object, (*components)[i], context);
-            }
+    });
+    WithList(node, "children", "child objects", context, [&](const Json& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            JsonStep item(context, i);
+            BuildObject(scene, list[i], &object.GetTransform(), context);
         }
-    }
-    if (const Json* children = Member(node, "children")) {
-        JsonStep step(context, "children");
-        if (!children->is_array()) {
-            context.Error("expected a list of child objects");
-        } else {
-            for (std::size_t i = 0; i < children->size(); ++i) {
-                JsonStep item(context, i);
-                BuildObject(scene, (*children)[i], &transform, context);
-            }
-        }
-    }
+    });
     return &object;
+}
+
+SceneObject* SceneSerializer::BuildPrefabInstance(Scene& scene, const Json& node, Transform* parent,
+                                                  LoadContext& context) {
+    const Prefab* prefab = nullptr;
+    std::string path;
+    {
+        JsonStep step(context, "prefab");
+        const Json& value = node["prefab"];
+        if (!value.is_string()) {
+            context.Error("expected the content path of a prefab");
+            return nullptr;
+        }
+        path = Resources::Normalize(value.get<std::string>());
+        if (const std::optional<std::string> loop = Prefab::LoopBackTo(path)) {
+            context.Error("'" + path + "' contains itself: " + *loop);
+            return nullptr;
+        }
+        std::string failure;
+        Asset* asset = Resources::LoadAsset(path, &failure);
+        prefab = dynamic_cast<const Prefab*>(asset);
+        if (asset != nullptr && prefab == nullptr) failure = "it is not a prefab";
+        if (prefab == nullptr || prefab->Root() == nullptr) {
+            context.Error("cannot load prefab '" + value.get<std::string>() + "': " + failure);
+            return nullptr;
+        }
+    }
+    // The prefab's tree as a clone would see it; its own references resolve from the
+    // instance's root, in a load of their own.
+    const Json& tree = prefab->InstanceTree();
+    std::vector<Object*> externals;
+    prefab->InstanceExternals(externals);
+    Json pruned;
+    if (PrefabMerge::HasRemovals(node)) {
+        pruned = tree;
+        PrefabMerge::Prune(pruned, node);
+    }
+    LoadContext load(context.File + " (instance of '" + path + "')");
+    load.Externals = &externals;
+    load.TargetScene = &scene;
+    SceneObject* instance = BuildObject(scene, pruned.is_null() ? tree : pruned, parent, load);
+    if (instance == nullptr) return nullptr;
+    // The prefab's references all resolved in its template, so one that misses here points at
+    // a part the node removes: it is left empty, as a reference to a destroyed part would be.
+    for (auto& reference : load.PendingReferences) {
+        if (Object* target = ObjectPath::Resolve(reference.Target, {instance}, true)) reference.Assign(target);
+    }
+    load.PendingReferences.clear();
+    // The node's own keys belong to the file that wrote them: their errors name it and
+    // their references resolve with the rest of it.
+    ApplyOverrides(scene, *instance, tree, node, context);
+    return instance;
 }
 
 void SceneSerializer::ResolveReferences(LoadContext& context) {
@@ -193,40 +323,6 @@ bool SceneSerializer::LoadSceneFile(Scene& scene, const std::filesystem::path& f
     return LoadSceneJson(scene, document, context);
 }
 
-SceneObject* SceneSerializer::BuildPrefabInstance(Scene& scene, const Json& node, LoadContext& context) {
-    JsonStep step(context, "prefab");
-    if (!node["prefab"].is_string()) {
-        context.Error("expected the content path of a prefab");
-        return nullptr;
-    }
-    const std::string path = node["prefab"].get<std::string>();
-    const Prefab* prefab = Resources::Load<Prefab>(path);
-    if (prefab == nullptr || prefab->Root() == nullptr) {
-        context.Error("cannot load prefab '" + path + "'");
-        return nullptr;
-    }
-    // The same path as a clone: the prefab's tree as JSON, the scene's keys merged over it,
-    // references inside resolved from the instance's root.
-    SaveContext save;
-    save.Roots = {prefab->Root()};
-    save.PathsFromRoot = true;
-    save.AllowExternals = true;
-    Json merged = SaveObject(*prefab->Root(), save);
-    Json overrides = node;
-    overrides.erase("prefab");
-    MergeNode(merged, overrides);
-
-    LoadContext load(context.File + " (instance of '" + path + "')");
-    load.Externals = &save.Externals;
-    load.TargetScene = &scene;
-    SceneObject* instance = BuildObject(scene, merged, nullptr, load);
-    if (instance == nullptr) return nullptr;
-    load.Roots = {instance};
-    load.PathsFromRoot = true;
-    ResolveReferences(load);
-    return instance;
-}
-
 bool SceneSerializer::LoadSceneJson(Scene& scene, const Json& document, LoadContext& context) {
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
         context.Error("a scene file needs an \"objects\" list");
@@ -246,7 +342,7 @@ bool SceneSerializer::LoadSceneJson(Scene& scene, const Json& document, LoadCont
         for (std::size_t i = 0; i < objects.size(); ++i) {
             JsonStep item(context, i);
             if (objects[i].is_object() && objects[i].contains("prefab")) {
-                if (SceneObject* instance = BuildPrefabInstance(scene, objects[i], context)) instances.push_back(instance);
+                if (SceneObject* instance = BuildPrefabInstance(scene, objects[i], nullptr, context)) instances.push_back(instance);
             } else if (SceneObject* root = BuildObject(scene, objects[i], nullptr, context)) {
                 roots.push_back(root);
             }
@@ -289,97 +385,6 @@ Json SceneSerializer::SaveAsset(const Asset& asset) {
 
 namespace {
 
-void MergeNode(Json& base, const Json& over);
-
-std::string TypeOf(const Json& component) {
-    return component.is_object() && component.contains("type") && component["type"].is_string()
-               ? component["type"].get<std::string>()
-               : std::string();
-}
-
-std::string NameOf(const Json& node) {
-    return node.is_object() && node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
-                                                                                 : std::string("Object");
-}
-
-bool Removes(const Json& entry) {
-    if (!entry.is_object()) return false;
-    const auto it = entry.find("remove");
-    return it != entry.end() && it->is_boolean() && it->get<bool>();
-}
-
-// The entry without its "remove": false marker, which is not an object key.
-Json WithoutMarker(const Json& entry) {
-    Json copy = entry;
-    if (copy.is_object()) {
-        const auto it = copy.find("remove");
-        if (it != copy.end() && it->is_boolean()) copy.erase(it);
-    }
-    return copy;
-}
-
-// Objects merge key by key; everything else replaces.
-void MergeValue(Json& base, const Json& over) {
-    if (base.is_object() && over.is_object()) {
-        for (auto it = over.begin(); it != over.end(); ++it) MergeValue(base[it.key()], it.value());
-    } else {
-        base = over;
-    }
-}
-
-// Matches the n-th entry with a key among `over` to the n-th with that key in `base`.
-template <class KeyOf, class MergeEntry>
-void MergeList(Json& base, const Json& over, KeyOf keyOf, MergeEntry mergeEntry) {
-    std::vector<bool> removed(base.size(), false);
-    for (const Json& entry : over) {
-        const std::string key = keyOf(entry);
-        int occurrence = 0;
-        for (const Json& earlier : over) {
-            if (&earlier == &entry) break;
-            if (keyOf(earlier) == key) ++occurrence;
-        }
-        int seen = 0;
-        std::size_t match = base.size();
-        for (std::size_t i = 0; i < base.size(); ++i) {
-            if (keyOf(base[i]) == key && seen++ == occurrence) {
-                match = i;
-                break;
-            }
-        }
-        if (match == base.size()) {
-            if (!Removes(entry)) base.push_back(WithoutMarker(entry));
-            removed.push_back(false);
-        } else if (Removes(entry)) {
-            removed[match] = true;
-        } else {
-            mergeEntry(base[match], WithoutMarker(entry));
-        }
-    }
-    Json kept = Json::array();
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        if (!removed[i]) kept.push_back(std::move(base[i]));
-    }
-    base = std::move(kept);
-}
-
-void MergeNode(Json& base, const Json& over) {
-    if (!base.is_object() || !over.is_object()) {
-        base = over;
-        return;
-    }
-    for (auto it = over.begin(); it != over.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& value = it.value();
-        if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
-            MergeList(base[key], value, TypeOf, [](Json& into, const Json& from) { MergeValue(into, from); });
-        } else if (key == "children" && value.is_array() && base.contains(key) && base[key].is_array()) {
-            MergeList(base[key], value, NameOf, [](Json& into, const Json& from) { MergeNode(into, from); });
-        } else {
-            base[key] = value;
-        }
-    }
-}
-
 std::optional<Json> Resolve(const std::string& path, const Json& document, LoadContext& context,
                             std::set<std::string>& visiting) {
     if (!document.is_object()) {
@@ -407,7 +412,7 @@ std::optional<Json> Resolve(const std::string& path, const Json& document, LoadC
     std::optional<Json> resolvedBase = Resolve(basePath, *baseDocument, context, visiting);
     if (!resolvedBase) return std::nullopt;
     Json merged = (*resolvedBase)["root"];
-    MergeNode(merged, root);
+    PrefabMerge::MergeNode(merged, root);
     (void)path;
     return Json{{"type", "Prefab"}, {"root", std::move(merged)}};
 }

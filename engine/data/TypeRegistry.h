@@ -3,10 +3,10 @@
 //
 //   struct EngineConfig {
 //       float MaxMotorTorque = 400; // N m
-//       template <class B> static void Reflect(B& type) { type.Field("MaxMotorTorque", &EngineConfig::MaxMotorTorque); }
+//       template <class Builder> static void Reflect(Builder& type) { type.Field("MaxMotorTorque", &EngineConfig::MaxMotorTorque); }
 //   };
 //   class Car : public VehicleBase {
-//       template <class B> static void Reflect(B& type) {
+//       template <class Builder> static void Reflect(Builder& type) {
 //           VehicleBase::Reflect(type);             // base fields first
 //           type.Field("Engine", &Car::Engine);      // a nested record
 //           type.Method("ResetCar", &Car::ResetCar); // callable by name (delayed calls, UI events)
@@ -14,7 +14,8 @@
 //   };
 //   TypeRegistry::RegisterComponent<Car>("Car");
 //
-// Records need no registration: any type with such a Reflect is a record field.
+// Records need no registration: any type with such a Reflect is a record field. The builder
+// parameter is called Builder, not B: the game has a settings class of that name.
 #include <functional>
 #include <memory>
 #include <string>

@@ -66,7 +66,7 @@ struct AxisConfig {
     float DeadZone = 0.15f;           // gamepad readings below this magnitude count as 0; 0..1 (1 excluded)
     bool Snap = false;                // pressing the opposite direction starts from 0
 
-    template <class B> static void Reflect(B& type) {
+    template <class Builder> static void Reflect(Builder& type) {
         type.Field("PositiveKey", &AxisConfig::PositiveKey);
         type.Field("NegativeKey", &AxisConfig::NegativeKey);
         type.Field("AltPositiveKey", &AxisConfig::AltPositiveKey);
@@ -89,7 +89,7 @@ struct ButtonConfig {
     std::vector<KeyCode> Keys;
     std::vector<GamepadButton> GamepadButtons;
 
-    template <class B> static void Reflect(B& type) {
+    template <class Builder> static void Reflect(Builder& type) {
         type.Field("Keys", &ButtonConfig::Keys);
         type.Field("GamepadButtons", &ButtonConfig::GamepadButtons);
     }

@@ -15,8 +15,8 @@ public:
     const Vector3& Size() const { return _Size; }
     void SetSize(const Vector3& size);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Center", &BoxCollider::_Center);
         type.Field("Size", &BoxCollider::_Size);

@@ -27,8 +27,8 @@ public:
     CapsuleDirection Direction() const { return _Direction; }
     void SetDirection(CapsuleDirection direction);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Center", &CapsuleCollider::_Center);
         type.Field("Radius", &CapsuleCollider::_Radius);

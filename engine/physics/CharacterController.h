@@ -44,8 +44,8 @@ public:
     // Displacement actually travelled by the last Move (m).
     const Vector3& LastMotion() const { return _LastMotion; }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Radius", &CharacterController::_Radius);
         type.Field("Height", &CharacterController::_Height);

@@ -48,8 +48,8 @@ public:
     // Distance of the own anchor from the connected anchor (m), 0 while inactive.
     float AnchorSeparation() const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Joint::Reflect(type);
         type.Field("XMotion", &ConfigurableJoint::_XMotion);
         type.Field("YMotion", &ConfigurableJoint::_YMotion);

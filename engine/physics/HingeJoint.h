@@ -11,8 +11,8 @@ struct JointLimitsConfig {
     float Max = 0;        // degrees, highest angle
     float Bounciness = 0; // 0..1, share of the speed kept when a limit is hit
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Min", &JointLimitsConfig::Min);
         type.Field("Max", &JointLimitsConfig::Max);
         type.Field("Bounciness", &JointLimitsConfig::Bounciness);
@@ -24,8 +24,8 @@ struct JointSpringConfig {
     float Damper = 0;         // N m s per radian of angular speed
     float TargetPosition = 0; // degrees
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Spring", &JointSpringConfig::Spring);
         type.Field("Damper", &JointSpringConfig::Damper);
         type.Field("TargetPosition", &JointSpringConfig::TargetPosition);
@@ -50,8 +50,8 @@ public:
     float Angle() const;
     float AngularSpeed() const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Joint::Reflect(type);
         type.Field("UseLimits", &HingeJoint::_UseLimits);
         type.Field("Limits", &HingeJoint::_Limits);

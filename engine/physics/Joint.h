@@ -60,8 +60,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ConnectedBody", &Joint::_ConnectedBody);
         type.Field("Anchor", &Joint::_Anchor);
         type.Field("ConnectedAnchor", &Joint::_ConnectedAnchor);

@@ -30,8 +30,8 @@ public:
 
     void OnEnable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("SharedMesh", &MeshCollider::_SharedMesh);
         type.Field("Convex", &MeshCollider::_Convex);

@@ -26,7 +26,7 @@ public:
     // The loaded settings, or null when the content has none (defaults apply).
     static const PhysicsSettings* Find();
 
-    template <class B> static void Reflect(B& type) {
+    template <class Builder> static void Reflect(Builder& type) {
         type.Field("Gravity", &PhysicsSettings::Gravity);
         type.Field("IgnoredLayerPairs", &PhysicsSettings::IgnoredLayerPairs);
     }

@@ -96,8 +96,8 @@ public:
     // A loaded mass of 0 or less gives an error line naming the file and field, and 1 kg.
     void CheckLoaded(LoadCheck& check) { check.Positive("Mass", _Mass, 1.f); }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Mass", &Rigidbody::_Mass);
         type.Field("Drag", &Rigidbody::_Drag);
         type.Field("AngularDrag", &Rigidbody::_AngularDrag);

@@ -13,8 +13,8 @@ public:
     float Radius() const { return _Radius; } // m
     void SetRadius(float radius);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Center", &SphereCollider::_Center);
         type.Field("Radius", &SphereCollider::_Radius);

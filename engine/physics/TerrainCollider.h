@@ -49,8 +49,8 @@ public:
 
     void OnEnable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Resolution", &TerrainCollider::_Resolution);
         type.Field("Size", &TerrainCollider::_Size);

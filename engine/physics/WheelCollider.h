@@ -29,7 +29,9 @@
 // Limitations: the wheel object's scale is ignored for Radius and SuspensionDistance (Center
 // is scaled like any local point); only the point under the centre touches (a ray, not the
 // wheel's shape); the drive and brake torques do not react on the body; a spring or damper
-// too stiff for the fixed step is softened to the stiffest one the step can integrate.
+// too stiff for the fixed step is softened to the stiffest one the step can integrate;
+// Bullet's vertical rays can miss very large box colliders (500 m and more), so long roads
+// are triangle meshes or tiles.
 #include <cstdint>
 #include <string>
 
@@ -132,8 +134,8 @@ public:
     // line naming the file and field, and the default.
     void CheckLoaded(LoadCheck& check);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Radius", &WheelCollider::_Radius);
         type.Field("Mass", &WheelCollider::_Mass);
         type.Field("SuspensionDistance", &WheelCollider::_SuspensionDistance);

@@ -40,8 +40,8 @@ struct WheelFrictionCurve {
 
     bool operator==(const WheelFrictionCurve&) const = default;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ExtremumSlip", &WheelFrictionCurve::ExtremumSlip);
         type.Field("ExtremumValue", &WheelFrictionCurve::ExtremumValue);
         type.Field("AsymptoteSlip", &WheelFrictionCurve::AsymptoteSlip);

@@ -10,8 +10,8 @@ struct WheelSpringConfig {
 
     bool operator==(const WheelSpringConfig&) const = default;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Spring", &WheelSpringConfig::Spring);
         type.Field("Damper", &WheelSpringConfig::Damper);
         type.Field("TargetPosition", &WheelSpringConfig::TargetPosition);

@@ -34,8 +34,8 @@ inline const EnumTable<AnimatorAction> EnumNames<AnimatorAction>{{AnimatorAction
 struct AnimatorParameter {
     std::string Name;
     bool Default = false;
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Name", &AnimatorParameter::Name);
         type.Field("Default", &AnimatorParameter::Default);
     }
@@ -49,8 +49,8 @@ struct AnimatorReaction {
     Ref<engine::Renderer> Renderer; // SetMaterial
     int Slot = 0;                   // SetMaterial: material slot index
     Ref<engine::Material> Material; // SetMaterial
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Parameter", &AnimatorReaction::Parameter);
         type.Field("Value", &AnimatorReaction::Value);
         type.Field("Action", &AnimatorReaction::Action);
@@ -79,8 +79,8 @@ public:
     // Takes the parameters' defaults (without running reactions).
     void OnCreate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Parameters", &Animator::Parameters);
         type.Field("Reactions", &Animator::Reactions);
     }

@@ -68,8 +68,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("FieldOfView", &Camera::FieldOfView);
         type.Field("Near", &Camera::Near);
         type.Field("Far", &Camera::Far);

@@ -29,8 +29,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Type", &Light::Type);
         type.Field("Color", &Light::Color);
         type.Field("Intensity", &Light::Intensity);

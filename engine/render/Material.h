@@ -26,8 +26,8 @@ namespace engine {
 struct MaterialColor {
     std::string Name;
     engine::Color Value;
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Name", &MaterialColor::Name);
         type.Field("Value", &MaterialColor::Value);
     }
@@ -36,8 +36,8 @@ struct MaterialColor {
 struct MaterialFloat {
     std::string Name;
     float Value = 0;
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Name", &MaterialFloat::Name);
         type.Field("Value", &MaterialFloat::Value);
     }
@@ -76,8 +76,8 @@ public:
     // Keeps Shininess inside 1..1024 with one error line naming the file and field.
     void OnLoaded() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Color", &Material::Color);
         type.Field("MainTexture", &Material::MainTexture);
         type.Field("EmissionColor", &Material::EmissionColor);

@@ -24,8 +24,8 @@ struct SubMesh {
     std::uint32_t Count = 0; // number of indices (a multiple of 3)
 
     bool operator==(const SubMesh&) const = default;
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("First", &SubMesh::First);
         type.Field("Count", &SubMesh::Count);
     }
@@ -69,8 +69,8 @@ public:
     // cleared) and sub-meshes outside the triangles (they are dropped).
     void OnLoaded() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Vertices", &Mesh::Vertices);
         type.Field("Normals", &Mesh::Normals);
         type.Field("UV", &Mesh::UV);

@@ -25,8 +25,8 @@ public:
     // True once GetMesh() has made the private copy of the current SharedMesh.
     bool HasOwnMesh() const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("SharedMesh", &MeshFilter::SharedMesh);
     }
 

@@ -25,8 +25,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Renderer::Reflect(type);
         type.Field("CastShadows", &MeshRenderer::CastShadows);
         type.Field("ReceiveShadows", &MeshRenderer::ReceiveShadows);

@@ -50,8 +50,8 @@ struct ParticleShapeConfig {
     float Angle = 25;     // degrees, Cone: spread at the rim, 0..90
     float Radius = 1;     // m, Cone and Sphere
     Vector3 BoxSize{1.f}; // m, Box
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Type", &ParticleShapeConfig::Type);
         type.Field("Angle", &ParticleShapeConfig::Angle);
         type.Field("Radius", &ParticleShapeConfig::Radius);
@@ -62,8 +62,8 @@ struct ParticleShapeConfig {
 struct ParticleBurst {
     float Time = 0; // s after the start of each cycle
     int Count = 10;
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Time", &ParticleBurst::Time);
         type.Field("Count", &ParticleBurst::Count);
     }
@@ -142,8 +142,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Duration", &ParticleSystem::Duration);
         type.Field("Looping", &ParticleSystem::Looping);
         type.Field("PlayOnAwake", &ParticleSystem::PlayOnAwake);

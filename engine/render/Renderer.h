@@ -51,8 +51,8 @@ public:
     // enabled on an active object.
     bool IsVisible() const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Materials", &Renderer::SharedMaterials);
     }
 

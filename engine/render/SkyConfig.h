@@ -15,8 +15,8 @@ struct SkyConfig {
     float SunGlow = 0.35f;         // 0..1, brightness of the halo around the disc
     float AmbientIntensity = 0.6f; // 0..2, how strongly the sky colours light surfaces
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ZenithColor", &SkyConfig::ZenithColor);
         type.Field("HorizonColor", &SkyConfig::HorizonColor);
         type.Field("GroundColor", &SkyConfig::GroundColor);

@@ -29,8 +29,8 @@ public:
     // white image and log one error line naming the file and field.
     void OnLoaded() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Width", &Texture::Width);
         type.Field("Height", &Texture::Height);
         type.Field("Pixels", &Texture::Pixels);

@@ -42,8 +42,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Renderer::Reflect(type);
         type.Field("Time", &TrailRenderer::Time);
         type.Field("MinVertexDistance", &TrailRenderer::MinVertexDistance);

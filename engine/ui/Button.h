@@ -26,8 +26,8 @@ public:
 
     void OnPointerClick(const PointerEvent& event) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Selectable::Reflect(type);
         type.Field("Calls", &Button::Calls);
     }

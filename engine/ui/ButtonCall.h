@@ -15,8 +15,8 @@ struct ButtonCall {
     int Argument = 0;
     bool HasArgument = false; // the method takes an int
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Target", &ButtonCall::Target);
         type.Field("Method", &ButtonCall::Method);
         type.Field("Argument", &ButtonCall::Argument);

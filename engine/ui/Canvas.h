@@ -40,8 +40,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ReferenceResolution", &Canvas::ReferenceResolution);
         type.Field("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight);
         type.Field("SortOrder", &Canvas::SortOrder);

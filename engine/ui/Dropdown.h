@@ -50,8 +50,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Selectable::Reflect(type);
         type.Field("Options", &Dropdown::Options);
         type.Field("Value", &Dropdown::_Value);

@@ -71,8 +71,8 @@ public:
 
     void OnLoaded() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("File", &Font::File);
         type.Field("PixelSize", &Font::PixelSize);
     }

@@ -40,8 +40,8 @@ public:
 
     void OnCreate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Color", &Graphic::Color);
         type.Field("RaycastTarget", &Graphic::RaycastTarget);
     }

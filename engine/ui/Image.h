@@ -27,8 +27,8 @@ public:
 
     void Draw(OverlayBatch& batch) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Graphic::Reflect(type);
         type.Field("Sprite", &Image::Sprite);
         type.Field("UvMin", &Image::UvMin);

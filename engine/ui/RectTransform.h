@@ -92,8 +92,8 @@ public:
     // Number of element layouts computed since start (for tests and benchmarks).
     static std::uint64_t LayoutCount();
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("AnchorMin", &RectTransform::_AnchorMin);
         type.Field("AnchorMax", &RectTransform::_AnchorMax);
         type.Field("Pivot", &RectTransform::_Pivot);

@@ -50,8 +50,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Interactable", &Selectable::_Interactable);
         type.Field("TargetGraphic", &Selectable::TargetGraphic);
         type.Field("NormalColor", &Selectable::NormalColor);

@@ -51,8 +51,8 @@ public:
 
     void Draw(OverlayBatch& batch) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Graphic::Reflect(type);
         type.Field("Text", &Text::_Text);
         type.Field("Font", &Text::Font);

@@ -120,8 +120,8 @@ public:
     void OnLateUpdate() override;
     void OnDestroy() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         InitializePlayer::Reflect(type);
         type.Field("UserControl", &CameraController::UserControl);
         type.Field("CameraPresets", &CameraController::CameraPresets);

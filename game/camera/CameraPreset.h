@@ -62,8 +62,8 @@ struct CameraPreset {
     // 0 at MinTargetVehicleSize or below, 1 at MaxTargetVehicleSize or above.
     float SizeFraction(float targetSize) const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("PresetName", &CameraPreset::PresetName);
         type.Field("IsFirstPerson", &CameraPreset::IsFirstPerson);
         type.Field("CheckObstacles", &CameraPreset::CheckObstacles);

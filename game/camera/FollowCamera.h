@@ -22,8 +22,8 @@ public:
     void OnStart() override { Snap(); }
     void OnLateUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Target", &FollowCamera::Target);
         type.Field("Distance", &FollowCamera::Distance);
         type.Field("Height", &FollowCamera::Height);

@@ -21,8 +21,8 @@ public:
     // with up (0, 1, 0), followed by Euler(RotationOffset).
     void OnLateUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("TargetTransform", &LookAtTransform::TargetTransform);
         type.Field("LocalPositionOffset", &LookAtTransform::LocalPositionOffset);
         type.Field("RotationOffset", &LookAtTransform::RotationOffset);

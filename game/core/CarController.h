@@ -111,8 +111,8 @@ public:
     void OnCreate() override;
     void OnFixedUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         VehicleController::Reflect(type);
         type.Field("CarControl", &CarController::CarControl);
         type.Field("BlockControl", &CarController::BlockControl);

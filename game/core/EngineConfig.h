@@ -37,8 +37,8 @@ struct EngineConfig {
     // working value.
     void CheckLoaded(engine::LoadCheck& check);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("MaxMotorTorque", &EngineConfig::MaxMotorTorque);
         type.Field("MotorTorqueFromRpmCurve", &EngineConfig::MotorTorqueFromRpmCurve);
         type.Field("MaxRPM", &EngineConfig::MaxRPM);

@@ -29,8 +29,8 @@ public:
     // Called by the desktop executable for --mobile; a phone build is mobile regardless.
     static void SetMobileOverride(bool mobile);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("EnumMeasurementSystem", &GameSettings::EnumMeasurementSystem);
         type.Field("LayerForAiDetection", &GameSettings::LayerForAiDetection);
         type.Field("AvailableVehicles", &GameSettings::AvailableVehicles);

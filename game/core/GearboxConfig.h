@@ -19,8 +19,8 @@ struct GearboxConfig {
     // the defaults among them) are refused with an error line and a working value.
     void CheckLoaded(engine::LoadCheck& check);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ChangeUpGearTime", &GearboxConfig::ChangeUpGearTime);
         type.Field("ChangeDownGearTime", &GearboxConfig::ChangeDownGearTime);
         type.Field("AutomaticGearBox", &GearboxConfig::AutomaticGearBox);

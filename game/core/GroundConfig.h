@@ -18,8 +18,8 @@ struct GroundConfig {
     bool SpeedDependent = false;                   // emission follows the speed
     float WheelStiffness = 0;                      // becomes the stiffness of the wheel's friction curves
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Caption", &GroundConfig::Caption);
         type.Field("GroundType", &GroundConfig::GroundType);
         type.Field("IdleParticles", &GroundConfig::IdleParticles);

@@ -53,8 +53,8 @@ public:
     // record of grip 1 for it, so unmarked ground is not silently without grip.
     void CheckLoaded(engine::LoadCheck& check);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Singleton<GroundDetection>::Reflect(type);
         type.Field("DefaultGroundType", &GroundDetection::DefaultGroundType);
         type.Field("Configs", &GroundDetection::Configs);

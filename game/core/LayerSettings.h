@@ -13,8 +13,8 @@ public:
     engine::LayerMask RoadMask;
     engine::LayerMask VehicleMask;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ResetCarTrigger", &LayerSettings::ResetCarTrigger);
         type.Field("RoadMask", &LayerSettings::RoadMask);
         type.Field("VehicleMask", &LayerSettings::VehicleMask);

@@ -11,8 +11,8 @@ public:
     // The scene's record of GroundType; the position does not matter.
     const GroundConfig& GetGroundConfig(const engine::Vector3& position) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("GroundType", &ObjectGroundEntity::GroundType);
     }
 };

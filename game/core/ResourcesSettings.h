@@ -16,8 +16,8 @@ public:
     engine::Ref<engine::SceneObject> RigMainCamera;                     // used when a scene has no main camera
     engine::Ref<engine::SceneObject> DefaultGroundDetection;            // ground configs for scenes without one
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("PlayerControllerPrefab", &ResourcesSettings::PlayerControllerPrefab);
         type.Field("PlayerControllerPrefab_ForMobile", &ResourcesSettings::PlayerControllerPrefab_ForMobile);
         type.Field("RigMainCamera", &ResourcesSettings::RigMainCamera);

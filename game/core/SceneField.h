@@ -10,8 +10,8 @@ struct SceneField {
 
     operator const std::string&() const { return SceneName; }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("SceneName", &SceneField::SceneName);
     }
 };

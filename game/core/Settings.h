@@ -13,8 +13,8 @@ public:
     engine::Ref<game::GameSettings> GameSettings;           // "settings/GameSettings"
     engine::Ref<game::ResourcesSettings> ResourcesSettings; // "settings/ResourcesSettings"
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("GameSettings", &Settings::GameSettings);
         type.Field("ResourcesSettings", &Settings::ResourcesSettings);
     }

@@ -39,8 +39,8 @@ public:
 
     int CreationPriority() const override { return -1; }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("dontDestroyOnLoad", &Singleton::dontDestroyOnLoad);
     }
 

@@ -21,8 +21,8 @@ struct SteerConfig {
     float ABS = 0;                                      // 0..1, 0 disables
     float TCS = 0;                                      // 0 disables traction control
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("MaxSteerAngle", &SteerConfig::MaxSteerAngle);
         type.Field("EnableSteerLimit", &SteerConfig::EnableSteerLimit);
         type.Field("SteerLimitCurve", &SteerConfig::SteerLimitCurve);

@@ -12,8 +12,8 @@ struct TerrainGroundConfig {
     std::uint8_t TextureIndex = 0;
     game::GroundType GroundType = game::GroundType::Default;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Caption", &TerrainGroundConfig::Caption);
         type.Field("TextureIndex", &TerrainGroundConfig::TextureIndex);
         type.Field("GroundType", &TerrainGroundConfig::GroundType);

@@ -35,8 +35,8 @@ public:
     // weights (the first layer with the largest weight; layer 0 for a cell of zeros).
     void CacheDominantTextures();
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("DefaultType", &TerrainGroundEntity::DefaultType);
         type.Field("GroundConfigs", &TerrainGroundEntity::GroundConfigs);
         type.Field("DominateTextures", &TerrainGroundEntity::DominateTextures);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,11 +54,16 @@ bool IsMarkerNode(const engine::Json& component) {
     return type != component.end() && type->is_string() && type->get_ref<const std::string&>() == MarkerType;
 }
 
+using BuiltNodes = std::unordered_map<const engine::Json*, engine::SceneObject*>;
+
 // Pairs the markers of a tree that is built but not yet created with their nodes. Until the
-// creation hooks run the tree mirrors the document: the loader makes one child per object
-// node and one component per marker node, skipping only entries that are not objects.
-void CollectMarkers(const engine::Json& node, const engine::SceneObject& object, NodePlace& place,
-                    std::vector<Marker>& out) {
+// creation hooks run an object holds one component per valid component node, in order, so
+// its n-th marker is its n-th marker node. Instance nodes are left out: their terrains
+// belong to the prefab file.
+void CollectMarkers(const engine::Json& node, const BuiltNodes& built, NodePlace& place, std::vector<Marker>& out) {
+    const auto found = built.find(&node);
+    if (found == built.end()) return;
+    const engine::SceneObject& object = *found->second;
     if (const auto components = node.find("components"); components != node.end() && components->is_array()) {
         std::vector<TerrainGroundEntity*> entities;
         for (const auto& component : object.Components()) {
@@ -74,12 +80,9 @@ void CollectMarkers(const engine::Json& node, const engine::SceneObject& object,
         }
     }
     if (const auto children = node.find("children"); children != node.end() && children->is_array()) {
-        const std::vector<engine::Transform*>& built = object.GetTransform().Children();
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < children->size() && next < built.size(); ++i) {
-            if (!(*children)[i].is_object()) continue;
+        for (std::size_t i = 0; i < children->size(); ++i) {
             place.Objects.push_back(i);
-            CollectMarkers((*children)[i], built[next++]->GetObject(), place, out);
+            CollectMarkers((*children)[i], built, place, out);
             place.Objects.pop_back();
         }
     }
@@ -100,6 +103,8 @@ std::vector<BakedNode> Bake(const engine::Json& document, const std::string& sce
     // Live, so that every terrain collider checks its painted data as it is enabled; the
     // scene never runs a frame and goes away with the bake.
     engine::Scene scratch;
+    std::vector<std::pair<const engine::Json*, engine::SceneObject*>> builtList;
+    context.BuiltNodes = &builtList;
     std::vector<Marker> markers;
     std::vector<engine::SceneObject*> roots;
     std::vector<engine::SceneObject*> instances;
@@ -113,13 +118,17 @@ std::vector<BakedNode> Bake(const engine::Json& document, const std::string& sce
             const engine::Json& node = objects[i];
             if (node.is_object() && node.contains("prefab")) {
                 // Built so the scene wakes as in play, but its terrains belong to the prefab file.
-                if (engine::SceneObject* instance = engine::SceneSerializer::BuildPrefabInstance(scratch, node, context)) {
+                if (engine::SceneObject* instance = engine::SceneSerializer::BuildPrefabInstance(scratch, node, nullptr, context)) {
                     instances.push_back(instance);
                 }
-            } else if (engine::SceneObject* root = engine::SceneSerializer::BuildObject(scratch, node, nullptr, context)) {
-                NodePlace place{{i}, 0};
-                CollectMarkers(node, *root, place, markers);
-                roots.push_back(root);
+            } else {
+                builtList.clear();
+                if (engine::SceneObject* root = engine::SceneSerializer::BuildObject(scratch, node, nullptr, context)) {
+                    const BuiltNodes built(builtList.begin(), builtList.end());
+                    NodePlace place{{i}, 0};
+                    CollectMarkers(node, built, place, markers);
+                    roots.push_back(root);
+                }
             }
         }
     }

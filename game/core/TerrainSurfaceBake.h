@@ -7,7 +7,8 @@
 // value of the document is left as it was. Markers are found by the place of their object
 // in the document (the "objects" list, then "children" lists) and, on that object, as the
 // n-th TerrainGroundEntity component. Terrains inside prefab instances ({"prefab": ...}
-// nodes) are not baked: their data lives in the prefab file, so bake that instead.
+// nodes, at any depth) are not baked: their data lives in the prefab file, so bake that
+// instead.
 //
 // Problems are error lines naming `sceneLabel`; nothing throws.
 #include <string>

@@ -87,8 +87,8 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnCollisionStay(const engine::Collision& collision) final;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("ShowBoundsGizmo", &VehicleController::ShowBoundsGizmo);
         type.Field("VehicleName", &VehicleController::VehicleName);
         type.Field("Wheels", &VehicleController::Wheels);

@@ -103,8 +103,8 @@ public:
     // at twice the peak.
     static float SidewaysStiffnessFactor(float forwardSlipNormalized);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         MoveableDO::Reflect(type);
         type.Field("SteerPercent", &Wheel::SteerPercent);
         type.Field("DriveWheel", &Wheel::DriveWheel);

@@ -58,8 +58,8 @@ public:
     // Back to InitHealth; raises the (positive) difference, or nothing when undamaged.
     virtual void RestoreObject();
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Health", &DamageableObject::Health);
         type.Field("MaxDamage", &DamageableObject::MaxDamage);
     }

@@ -68,8 +68,8 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnJointBreak(float breakForce) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Mass", &DetachableObject::Mass);
         type.Field("Drag", &DetachableObject::Drag);
         type.Field("AngularDrag", &DetachableObject::AngularDrag);

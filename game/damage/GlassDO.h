@@ -48,8 +48,8 @@ public:
     // Whether GlassMaterialIndex names an entry of Materials.
     bool HasGlassSlot() const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         DamageableObject::Reflect(type);
         type.Field("BrokenGlassMaterial", &GlassDO::BrokenGlassMaterial);
         type.Field("ShardsParticles", &GlassDO::ShardsParticles);

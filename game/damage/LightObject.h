@@ -88,8 +88,8 @@ public:
     // line with LightIsOn.
     void RestoreObject() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         GlassDO::Reflect(type);
         type.Field("CarLightType", &LightObject::CarLightType);
         type.Field("LightGO", &LightObject::LightGO);

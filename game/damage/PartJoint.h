@@ -22,8 +22,8 @@ struct PartJoint {
     int carDirection = 0;             // travel direction that tears the part off
     float DetachTime = 0;             // s above maxDetachSpeed before the part comes off
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("hingeAnchor", &PartJoint::hingeAnchor);
         type.Field("hingeAxis", &PartJoint::hingeAxis);
         type.Field("useLimits", &PartJoint::useLimits);

@@ -88,8 +88,8 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnCollisionStay(const engine::Collision& collision) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("DamageFactor", &VehicleDamageController::DamageFactor);
         type.Field("MaxCollisionMagnitude", &VehicleDamageController::MaxCollisionMagnitude);
         type.Field("MaxImpulseMagnitude", &VehicleDamageController::MaxImpulseMagnitude);

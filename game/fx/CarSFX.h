@@ -94,8 +94,8 @@ public:
     // Per frame: wind level and pitch from the speed, for the player's car only.
     void UpdateWindEffect();
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         VehicleSFX::Reflect(type);
         type.Field("EngineSourceRef", &CarSFX::EngineSourceRef);
         type.Field("StartEngineClip", &CarSFX::StartEngineClip);

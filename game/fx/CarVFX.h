@@ -51,8 +51,8 @@ public:
     // Waits half the delay, then emits from each exhaust system every frame for the other half.
     engine::Routine OnStartEngineCoroutine(float startEngineDellay);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         VehicleVFX::Reflect(type);
         type.Field("ExhaustParticles", &CarVFX::ExhaustParticles);
         type.Field("BackFireParticles", &CarVFX::BackFireParticles);

@@ -20,8 +20,8 @@ struct ColissionEvent {
         return CollisionMask.Contains(layer) && MinMagnitudeCollision <= magnitude && MaxMagnitudeCollision > magnitude;
     }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("AudioClip", &ColissionEvent::AudioClip);
         type.Field("CollisionMask", &ColissionEvent::CollisionMask);
         type.Field("MinMagnitudeCollision", &ColissionEvent::MinMagnitudeCollision);

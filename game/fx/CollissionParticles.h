@@ -20,8 +20,8 @@ struct CollissionParticles {
         return CollisionLayer.Contains(layer) && MinMagnitudeCollision <= magnitude && magnitude < MaxMagnitudeCollision;
     }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Particles", &CollissionParticles::Particles);
         type.Field("CollisionLayer", &CollissionParticles::CollisionLayer);
         type.Field("MinMagnitudeCollision", &CollissionParticles::MinMagnitudeCollision);

@@ -20,8 +20,8 @@ public:
     float Slip = 0;                          // highest normalised slip collected this frame
     int WheelsCount = 0;                     // wheels on this ground this frame
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("GroundType", &GroundSound::GroundType);
         type.Field("IdleGroundClip", &GroundSound::IdleGroundClip);
         type.Field("SlipGroundClip", &GroundSound::SlipGroundClip);

@@ -125,8 +125,8 @@ public:
     // Per frame: fades each scrape out over PlayFrictionTime after its last contact.
     void UpdateFrictions();
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("LowSuspensionForce", &VehicleSFX::LowSuspensionForce);
         type.Field("LowSuspensionClip", &VehicleSFX::LowSuspensionClip);
         type.Field("MediumSuspensionForce", &VehicleSFX::MediumSuspensionForce);

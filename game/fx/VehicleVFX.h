@@ -106,8 +106,8 @@ public:
     // DefaultCollisionParticles.
     engine::ParticleSystem* GetParticlesForCollision(int layer, float collisionMagnitude) const;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("MinTimeBetweenCollisions", &VehicleVFX::MinTimeBetweenCollisions);
         type.Field("DefaultCollisionParticles", &VehicleVFX::DefaultCollisionParticles);
         type.Field("CollisionParticlesList", &VehicleVFX::CollisionParticlesList);

@@ -50,8 +50,8 @@ public:
 
     void OnStart() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Singleton<GameController>::Reflect(type);
         type.Field("TimeScaleText", &GameController::TimeScaleText);
         type.Field("StartPositions", &GameController::StartPositions);

@@ -108,8 +108,8 @@ public:
     void Uninitialize() override;
     void OnUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type);
+    template <class Builder>
+    static void Reflect(Builder& type);
 
 private:
     void UpdateTouches();
@@ -117,8 +117,8 @@ private:
     void UpdateDpad();
 };
 
-template <class B>
-void CarControllerInput::Reflect(B& type) {
+template <class Builder>
+void CarControllerInput::Reflect(Builder& type) {
     InitializePlayer::Reflect(type);
     type.Field("HorizontalChangeSpeed", &CarControllerInput::HorizontalChangeSpeed);
     type.Field("RotateCameraWithMousePressed", &CarControllerInput::RotateCameraWithMousePressed);

@@ -31,8 +31,8 @@ public:
     void OnStart() override;
     void OnUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("HorizontalMoveAxis", &CharacterInput::HorizontalMoveAxis);
         type.Field("VerticalMoveAxis", &CharacterInput::VerticalMoveAxis);
         type.Field("HorizontalViewAxis", &CharacterInput::HorizontalViewAxis);

@@ -29,8 +29,8 @@ public:
     // Clears the binding and hides the object.
     virtual void Uninitialize();
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("TargetVehicle", &InitializePlayer::TargetVehicle);
     }
 

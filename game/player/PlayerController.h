@@ -34,8 +34,8 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         InitializePlayer::Reflect(type);
         type.Field("InitializeObjects", &PlayerController::InitializeObjects);
         type.Field("NeedAddAudiolistinerToCar", &PlayerController::NeedAddAudiolistinerToCar);

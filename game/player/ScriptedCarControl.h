@@ -18,8 +18,8 @@ struct ScriptedControlEntry {
     bool HandBrake = false;
     bool Boost = false;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Time", &ScriptedControlEntry::Time);
         type.Field("Acceleration", &ScriptedControlEntry::Acceleration);
         type.Field("BrakeReverse", &ScriptedControlEntry::BrakeReverse);
@@ -45,8 +45,8 @@ public:
     double Elapsed() const;
     void OnStart() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Entries", &ScriptedCarControl::Entries);
     }
 

@@ -138,8 +138,8 @@ public:
     void OnUpdate() override;
     void OnDestroy() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         InitializePlayer::Reflect(type);
         type.Field("UpdateSpeedTime", &CarStateUI::UpdateSpeedTime);
         type.Field("CurrentSpeedText", &CarStateUI::CurrentSpeedText);

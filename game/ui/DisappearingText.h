@@ -28,8 +28,8 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Text", &DisappearingText::Text);
         type.Field("DisappearTime", &DisappearingText::DisappearTime);
         type.Field("Action", &DisappearingText::Action);

@@ -89,6 +89,18 @@ TEST_F(InstantiateTest, CloningALiveObjectKeepsItsCurrentState) {
     EXPECT_EQ(second->GetComponent<Probe>()->Target.Get(), &second->GetTransform().Find("Lid")->GetObject());
 }
 
+TEST_F(InstantiateTest, AnAssetUnloadedAfterTheFirstCloneReadsNullInLaterClones) {
+    // Clones of a prefab's root come from the tree the prefab saved at its first clone; an
+    // asset that tree refers to may go away meanwhile.
+    const auto* first = engine::Instantiate(Crate())->GetComponent<Probe>();
+    ASSERT_NE(first->Settings.Get(), nullptr);
+    engine::Resources::Unload(*first->Settings.Get());
+    const auto* second = engine::Instantiate(Crate())->GetComponent<Probe>();
+    EXPECT_EQ(second->Settings.Get(), nullptr);
+    EXPECT_FLOAT_EQ(second->Mass, 25.f);
+    EXPECT_EQ(second->Target.Get(), &second->GetTransform().Find("Lid")->GetObject());
+}
+
 TEST_F(InstantiateTest, MissingOriginalIsAnErrorLine) {
     EXPECT_EQ(engine::Instantiate(static_cast<const engine::SceneObject*>(nullptr)), nullptr);
     EXPECT_EQ(engine::Instantiate(static_cast<const engine::Prefab*>(nullptr)), nullptr);

@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/LoadContext.h"
+#include "engine/data/Resources.h"
 #include "tests/fixtures/LoaderFuzzInput.h"
 
 namespace {
@@ -29,8 +30,12 @@ std::vector<std::string> Corpus() {
 }
 
 std::string Mutate(std::string text, engine::Random& random) {
-    static const std::vector<std::string> values = {"null", "-1", "1e309", "\"inf\"", "[]", "{}", "\"#\"",
-                                                    "\"#../x\"", "\"prefabs/Crate#Lid:Probe[9]\"", "true"};
+    // Besides broken values: prefab paths that close loops or nest instances, and instance
+    // nodes dropped into child lists.
+    static const std::vector<std::string> values = {
+        "null", "-1", "1e309", "\"inf\"", "[]", "{}", "\"#\"", "\"#../x\"", "\"prefabs/Crate#Lid:Probe[9]\"", "true",
+        "\"prefabs/CycleA\"", "\"prefabs/nest/Cart\"", "[{\"prefab\": \"prefabs/nest/Wheel\", \"name\": \"View\"}]",
+        "[{\"prefab\": \"prefabs/CycleSelf\"}, {\"name\": \"Tyre\", \"remove\": true}]"};
     const int edits = random.Range(1, 4);
     for (int i = 0; i < edits && !text.empty(); ++i) {
         const auto at = static_cast<std::size_t>(random.Range(0, static_cast<int>(text.size())));
@@ -77,6 +82,23 @@ TEST(LoaderFuzzTest, MutatedContentNeverCrashesTheLoader) {
     const int total = unparsed + reported + clean;
     EXPECT_GT(reported, total / 20);
     EXPECT_GT(clean, total / 100);
+    engine::Runtime::Get().Reset();
+}
+
+TEST(LoaderFuzzTest, NestedInstancesAndLoopsAreReportedOnce) {
+    engine::Runtime::Get().Reset();
+    engine::Resources::UnloadAll(); // a loop is reported when its prefabs are first built
+    engine::Log::SetEchoToStderr(false);
+    engine::LogCapture log;
+    // An instance whose override names nothing of the wheel adds a child; a loop is refused.
+    const std::string input = R"({"type": "Prefab", "root": {"name": "Yard", "children": [
+        {"prefab": "prefabs/nest/Wheel", "children": [{"name": "Spare", "components": [{"type": "Probe", "Peer": "#Wheel/View/Tyre"}]}]},
+        {"prefab": "prefabs/CycleSelf"}]}})";
+    testing_support::LoadFuzzInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    engine::Log::SetEchoToStderr(true);
+    EXPECT_EQ(log.Errors(), 1);
+    EXPECT_EQ(log.CountContaining(engine::LogLevel::Error, "prefabs/CycleSelf -> prefabs/CycleSelf"), 1);
+    EXPECT_EQ(engine::Runtime::Get().ActiveScene().ObjectCount(), 0u);
     engine::Runtime::Get().Reset();
 }
 

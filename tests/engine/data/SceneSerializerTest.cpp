@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/Instantiate.h"
 #include "engine/data/Prefab.h"
 #include "tests/engine/data/DataFixture.h"
 
@@ -195,8 +196,181 @@ TEST_F(PrefabInstanceTest, SceneNodesPlaceInstancesWithOverridesAndReferencesInt
 TEST_F(PrefabInstanceTest, AMissingPrefabIsOneErrorAndTheRestLoads) {
     Load(R"({"prefab": "prefabs/Nowhere"}, {"prefab": 7}, {"name": "Kept"})");
     EXPECT_NE(CurrentScene().Find("Kept"), nullptr);
-    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "scenes/Yard: /objects/0/prefab: cannot load prefab 'prefabs/Nowhere'"), 1);
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "scenes/Yard: /objects/0/prefab: cannot load prefab 'prefabs/Nowhere': "
+                                                    "file not found in the content folders"), 1);
     EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "scenes/Yard: /objects/1/prefab: expected the content path of a prefab"), 1);
+    EXPECT_EQ(Logged.Errors(), 2);
 }
+
+} // namespace
+
+namespace {
+
+// The tree under `root` as saved (every field, references as paths from `root`).
+engine::Json Tree(const engine::SceneObject& root) {
+    engine::SaveContext save;
+    save.Roots = {&root};
+    save.PathsFromRoot = true;
+    return engine::SceneSerializer::SaveObject(root, save);
+}
+
+class NestedInstanceTest : public datatest::DataFixture {
+protected:
+    engine::SceneObject& At(const std::string& path) {
+        engine::SceneObject* object = CurrentScene().Find(path);
+        EXPECT_NE(object, nullptr) << path;
+        return *object;
+    }
+    Probe& ProbeAt(const std::string& path) { return *At(path).GetComponent<Probe>(); }
+};
+
+// scenes/Nest places prefabs/nest/Cart, which holds two Wheel instances, each Wheel a Tyre
+// instance under its View.
+TEST_F(NestedInstanceTest, ThreeLevelsTakeOverridesAtEachLevelAndReferencesResolveWhereTheyWereWritten) {
+    ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), "scenes/Nest"));
+    // Only the loops the scene also holds are refused, each with its line.
+    EXPECT_EQ(Logged.Errors(), 2);
+    EXPECT_EQ(Logged.CountContaining(LogLevel::Error, "contains itself"), 2);
+    Probe& tyreFL = ProbeAt("Cart/Wheel FL/View/Tyre");
+    Probe& tyreFR = ProbeAt("Cart/Wheel FR/View/Tyre");
+    // Overrides: the wheel's on the tyre, the cart's on the front-left tyre, the scene's on it too.
+    EXPECT_FLOAT_EQ(tyreFL.Mass, 2.f);
+    EXPECT_EQ(tyreFL.Count, 5);
+    EXPECT_TRUE(tyreFL.Flag);
+    EXPECT_EQ(tyreFL.Label, "tyre");
+    EXPECT_FLOAT_EQ(tyreFR.Mass, 2.f);
+    EXPECT_EQ(tyreFR.Count, 2);
+    EXPECT_FALSE(tyreFR.Flag);
+    EXPECT_EQ(At("Cart/Wheel FL/View/Tyre").GetTransform().LocalScale(), glm::vec3(0.3f, 0.7f, 0.7f));
+    EXPECT_EQ(At("Cart/Wheel FR").GetTransform().LocalPosition(), glm::vec3(1, 0, 1));
+    EXPECT_EQ(At("Cart").GetTransform().Position(), glm::vec3(0, 0, 5));
+    // A removal in the cart's file reaches into the second level.
+    EXPECT_NE(CurrentScene().Find("Cart/Wheel FL/View/Tyre/Valve"), nullptr);
+    EXPECT_EQ(CurrentScene().Find("Cart/Wheel FR/View/Tyre/Valve"), nullptr);
+    EXPECT_NE(CurrentScene().Find("Cart/Wheel FR/View/Tyre/Tread"), nullptr);
+
+    // A prefab's own references start from its instance's root, at every level.
+    EXPECT_EQ(tyreFL.Target.Get(), &At("Cart/Wheel FL/View/Tyre"));
+    EXPECT_EQ(tyreFR.Anchor.Get(), &At("Cart/Wheel FR/View/Tyre/Tread").GetTransform());
+    Probe& wheelFR = ProbeAt("Cart/Wheel FR");
+    EXPECT_EQ(wheelFR.Target.Get(), &At("Cart/Wheel FR/View"));
+    EXPECT_EQ(wheelFR.Peer.Get(), &tyreFR);
+    // A reference written in an instance node belongs to the file that wrote it.
+    Probe& wheelFL = ProbeAt("Cart/Wheel FL");
+    EXPECT_EQ(wheelFL.Label, "front left");
+    EXPECT_FLOAT_EQ(wheelFL.Mass, 20.f);
+    EXPECT_EQ(wheelFL.Peer.Get(), &tyreFR);
+    EXPECT_EQ(wheelFL.Target.Get(), &At("Cart/Wheel FL/View"));
+    // The outer files refer into the instances.
+    Probe& cart = ProbeAt("Cart");
+    EXPECT_EQ(cart.Target.Get(), &At("Cart/Wheel FL/View/Tyre"));
+    EXPECT_EQ(cart.Peer.Get(), &wheelFR);
+    ASSERT_EQ(cart.Config.Targets.size(), 2u);
+    EXPECT_EQ(cart.Config.Targets[0].Get(), &At("Cart/Wheel FL"));
+    EXPECT_EQ(cart.Config.Targets[1].Get(), &At("Cart/Wheel FR/View"));
+    EXPECT_EQ(ProbeAt("Watcher").Target.Get(), &At("Cart/Wheel FL/View/Tyre"));
+    // The whole file wakes once.
+    for (const Probe* probe : {&tyreFL, &tyreFR, &wheelFL, &wheelFR, &cart}) EXPECT_EQ(probe->Created, 1);
+}
+
+TEST_F(NestedInstanceTest, CloningANestedInstanceGivesTheTreeLoadingGives) {
+    LoadObjects(R"({"prefab": "prefabs/nest/Cart", "name": "Plain"},
+                   {"prefab": "prefabs/nest/Cart", "name": "Changed", "components": [{"type": "Probe", "Mass": 3}],
+                    "children": [{"name": "Wheel FL", "children": [{"name": "View", "children": [
+                        {"name": "Tyre", "children": [{"name": "Valve", "remove": true}]}]}]}]})");
+    ASSERT_EQ(Logged.Errors(), 0);
+    const auto* cart = engine::Resources::Load<engine::Prefab>("prefabs/nest/Cart");
+    engine::SceneObject& plain = At("Plain");
+    engine::Json fromPrefab = Tree(*engine::Instantiate(cart));
+    fromPrefab["name"] = "Plain";
+    EXPECT_EQ(fromPrefab, Tree(plain));
+    EXPECT_EQ(Tree(*cart->Root())["children"], Tree(plain)["children"]);
+    engine::SceneObject& changed = At("Changed");
+    engine::Json cloned = Tree(*engine::Instantiate(&changed));
+    EXPECT_EQ(cloned, Tree(changed));
+    const engine::Json& tyre = cloned["children"][0]["children"][0]["children"][0];
+    ASSERT_EQ(tyre["children"].size(), 1u); // the removed valve stays removed
+    EXPECT_EQ(tyre["children"][0]["name"], "Tread");
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(NestedInstanceTest, RemovingAPartThePrefabRefersToLeavesThatReferenceEmpty) {
+    LoadObjects(R"({"prefab": "prefabs/nest/Cart", "name": "Cart",
+                    "children": [{"name": "Wheel FR", "children": [{"name": "View", "remove": true}]}]})");
+    EXPECT_EQ(Logged.Errors(), 0);
+    EXPECT_EQ(CurrentScene().Find("Cart/Wheel FR/View"), nullptr);
+    EXPECT_EQ(ProbeAt("Cart/Wheel FR").Target.Get(), nullptr);
+    EXPECT_EQ(ProbeAt("Cart/Wheel FR").Peer.Get(), nullptr);
+    const Probe& cart = ProbeAt("Cart");
+    ASSERT_EQ(cart.Config.Targets.size(), 2u);
+    EXPECT_EQ(cart.Config.Targets[1].Get(), nullptr);
+    EXPECT_EQ(cart.Config.Targets[0].Get(), &At("Cart/Wheel FL"));
+    EXPECT_EQ(ProbeAt("Cart/Wheel FL").Target.Get(), &At("Cart/Wheel FL/View"));
+}
+
+struct InstanceFault {
+    std::string Name;
+    std::string Objects;                 // scene objects besides {"name": "Kept"}
+    std::vector<std::string> Lines;      // every error line, in order
+    std::vector<std::string> Present;    // objects that still load
+};
+
+class InstanceFaultTest : public datatest::DataFixture, public ::testing::WithParamInterface<InstanceFault> {};
+
+TEST_P(InstanceFaultTest, GivesItsOneLineAndTheRestLoads) {
+    const InstanceFault& fault = GetParam();
+    LoadObjects(fault.Objects + R"(, {"name": "Kept"})", "scenes/Faults");
+    std::vector<std::string> errors;
+    for (const auto& line : Logged.Lines()) {
+        if (line.Level == LogLevel::Error) errors.push_back(line.Message);
+    }
+    EXPECT_EQ(errors, fault.Lines);
+    EXPECT_NE(CurrentScene().Find("Kept"), nullptr);
+    for (const std::string& path : fault.Present) EXPECT_NE(CurrentScene().Find(path), nullptr) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstanceFaultTest,
+    ::testing::Values(
+        InstanceFault{"LoopThroughTwoPrefabs", R"({"prefab": "prefabs/CycleA"})",
+                      {"prefabs/CycleB: /root/children/0/prefab: 'prefabs/CycleA' contains itself: "
+                       "prefabs/CycleA -> prefabs/CycleB -> prefabs/CycleA"},
+                      {"A/B/Kept B", "A/Kept A"}},
+        InstanceFault{"LoopEnteredFromTheOtherEnd", R"({"prefab": "prefabs/CycleB"})",
+                      {"prefabs/CycleA: /root/children/0/prefab: 'prefabs/CycleB' contains itself: "
+                       "prefabs/CycleB -> prefabs/CycleA -> prefabs/CycleB"},
+                      {"B/A/Kept A", "B/Kept B"}},
+        InstanceFault{"PrefabHoldingItself", R"({"prefab": "prefabs/CycleSelf"})",
+                      {"prefabs/CycleSelf: /root/children/0/children/0/prefab: 'prefabs/CycleSelf' contains itself: "
+                       "prefabs/CycleSelf -> prefabs/CycleSelf"},
+                      {"Self/Holder"}},
+        InstanceFault{"MissingNestedPrefab", R"({"name": "Holder", "children": [{"prefab": "prefabs/Nowhere"}]})",
+                      {"scenes/Faults: /objects/0/children/0/prefab: cannot load prefab 'prefabs/Nowhere': "
+                       "file not found in the content folders"},
+                      {"Holder"}},
+        InstanceFault{"PathLeavingTheContent", R"({"name": "Holder", "children": [{"prefab": "../outside"}]})",
+                      {"scenes/Faults: /objects/0/children/0/prefab: cannot load prefab '../outside': "
+                       "content paths must be relative and stay inside the content folder"},
+                      {"Holder"}},
+        InstanceFault{"AssetThatIsNoPrefab", R"({"name": "Holder", "children": [{"prefab": "settings/First"}]})",
+                      {"scenes/Faults: /objects/0/children/0/prefab: cannot load prefab 'settings/First': it is not a prefab"},
+                      {"Holder"}},
+        InstanceFault{"ReferenceIntoAnInstanceThatNamesNothing",
+                      R"({"prefab": "prefabs/nest/Cart"}, {"name": "Watcher", "components": [{"type": "Probe",
+                          "Target": "#Cart/Wheel FL/View/Rim"}]})",
+                      {"scenes/Faults: /objects/1/components/0/Target: '#Cart/Wheel FL/View/Rim' does not resolve"},
+                      {"Cart/Wheel FL/View/Tyre", "Watcher"}},
+        InstanceFault{"BadOverrideValueIsNamedInTheFileThatWroteIt",
+                      R"({"prefab": "prefabs/nest/Cart", "children": [{"name": "Wheel FR",
+                          "components": [{"type": "Probe", "Mass": "heavy", "Label": "kept"}]}]})",
+                      {"scenes/Faults: /objects/0/children/0/components/0/Mass: expected a number, got a string"},
+                      {"Cart/Wheel FR/View/Tyre"}},
+        InstanceFault{"OverrideTurningAPartIntoAnotherInstance",
+                      R"({"prefab": "prefabs/nest/Cart", "children": [{"name": "Wheel FL",
+                          "children": [{"name": "View", "prefab": "prefabs/Crate"}]}]})",
+                      {"scenes/Faults: /objects/0/children/0/children/0/prefab: 'View' is already part of the instance; "
+                       "remove it to put an instance in its place"},
+                      {"Cart/Wheel FL/View/Tyre"}}),
+    [](const ::testing::TestParamInfo<InstanceFault>& info) { return info.param.Name; });
 
 } // namespace

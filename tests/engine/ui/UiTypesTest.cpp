@@ -18,8 +18,8 @@ class LevelMenu : public Component {
 public:
     std::vector<int> Levels;
     void LoadLevel(int level) { Levels.push_back(level); }
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Method("LoadLevel", &LevelMenu::LoadLevel);
     }
 };

@@ -16,8 +16,8 @@ public:
     int Awakened = 0;
     void AwakeSingleton() override { ++Awakened; }
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         Singleton<Registry>::Reflect(type);
     }
 };

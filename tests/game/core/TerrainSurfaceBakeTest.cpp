@@ -44,8 +44,9 @@ protected:
 };
 
 TEST_F(TerrainSurfaceBakeTest, BakesTheMarkerNodeOnlyAndTheBakeIsWhatPlayReads) {
-    // A terrain in a prefab instance placed before the scene's own: not baked, not counted,
-    // and it must not shift which node the scene's terrain is written to. The sand record's
+    // Terrains in prefab instances placed before the scene's own (at the top and beside it,
+    // with an override of the marker): not baked, not counted, and they must not shift which
+    // node the scene's terrain is written to. The sand record's
     // particles point into the instance, which resolves only when the bake loads as play does.
     Content.Write("prefabs/Hill", std::string(R"({"type": "Prefab", "root": {"name": "Hill", "components": [)") +
                                       TerrainComponents + R"(, {"type": "ParticleSystem"}]}})");
@@ -54,19 +55,20 @@ TEST_F(TerrainSurfaceBakeTest, BakesTheMarkerNodeOnlyAndTheBakeIsWhatPlayReads) 
                     {"Caption": "Sand", "GroundType": "Sand", "IdleParticles": "#Hill:ParticleSystem"}]}]},
         {"prefab": "prefabs/Hill", "position": [0, 0, -100]},
         {"name": "Track", "children": [{"name": "Kerb"},
+            {"prefab": "prefabs/Hill", "name": "Mound", "components": [{"type": "TerrainGroundEntity", "DefaultType": "Sand"}]},
             {"name": "Terrain", "position": [100, 0, 200], "components": [)") + TerrainComponents + "]}]}");
     const Json original = Json::parse(text);
     Json document = original;
 
     EXPECT_EQ(game::BakeTerrainSurfaces(document, "track.scene"), 1);
     EXPECT_EQ(Logged.Errors(), 0);
-    Json& marker = document["objects"][2]["children"][1]["components"][0];
+    Json& marker = document["objects"][2]["children"][2]["components"][0];
     EXPECT_EQ(marker["DominateTextures"], Json::parse("[0, 0, 1, 0]")); // cell (x, z) at z + 2 * x
     EXPECT_EQ(marker["StepX"], 10.0);
     EXPECT_EQ(marker["StepZ"], 20.0);
     Json withoutBake = document;
     for (const char* field : {"DominateTextures", "StepX", "StepZ"}) {
-        withoutBake["objects"][2]["children"][1]["components"][0].erase(field);
+        withoutBake["objects"][2]["children"][2]["components"][0].erase(field);
     }
     EXPECT_EQ(withoutBake, original);
 
@@ -75,7 +77,7 @@ TEST_F(TerrainSurfaceBakeTest, BakesTheMarkerNodeOnlyAndTheBakeIsWhatPlayReads) 
     EXPECT_EQ(game::BakeTerrainSurfaces(ordered, "track.scene"), 1);
     EXPECT_EQ(Json(ordered), document);
     EXPECT_EQ(ordered.begin().key(), "type");
-    EXPECT_EQ(ordered["objects"][2]["children"][1]["components"][0].begin().key(), "type");
+    EXPECT_EQ(ordered["objects"][2]["children"][2]["components"][0].begin().key(), "type");
 
     engine::LoadContext context("baked");
     ASSERT_TRUE(engine::SceneSerializer::LoadSceneJson(CurrentScene(), document, context));
