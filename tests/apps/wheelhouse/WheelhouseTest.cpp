@@ -41,6 +41,12 @@ RunResult Wheelhouse(const std::string& arguments, const std::string& preference
     return run;
 }
 
+// A file in the test folder whose name carries this process's id, so that suites run side by
+// side (several checkouts on one machine) never write each other's files.
+std::string TempFile(const std::string& name) {
+    return testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
+
 const std::string Designer = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/designer";
 
 TEST(WheelhouseTest, DefaultSceneRunsHeadlessAndSummarises) {
@@ -114,9 +120,9 @@ std::vector<std::string> Lines(const std::string& path) {
 }
 
 TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
-    const std::string first = testing::TempDir() + "telemetry_first.jsonl";
-    const std::string second = testing::TempDir() + "telemetry_second.jsonl";
-    const std::string every = testing::TempDir() + "telemetry_every.jsonl";
+    const std::string first = TempFile("telemetry_first.jsonl");
+    const std::string second = TempFile("telemetry_second.jsonl");
+    const std::string every = TempFile("telemetry_every.jsonl");
     const std::string script = " --input-script " + Designer + "/QuitEarly.script";
     ASSERT_EQ(Wheelhouse("--headless --seconds 1 --seed 7 --telemetry " + first + script).ExitCode, 0);
     ASSERT_EQ(Wheelhouse("--headless --seconds 1 --seed 7 --telemetry " + second + script).ExitCode, 0);
@@ -136,7 +142,7 @@ TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
 }
 
 TEST(WheelhouseTest, HeadlessScreenshotShowsTheScene) {
-    const std::string path = testing::TempDir() + "wheelhouse_headless_shot.png";
+    const std::string path = TempFile("wheelhouse_headless_shot.png");
     std::filesystem::remove(path);
     const RunResult run =
         Wheelhouse("--headless --seconds 0.5 --screenshot " + path + " --screenshot-at 0.3 --width 320 --height 180");
@@ -150,8 +156,8 @@ TEST(WheelhouseTest, HeadlessScreenshotShowsTheScene) {
 
 TEST(WheelhouseTest, WindowedAndHeadlessRunsWriteTheSameTelemetry) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string headless = testing::TempDir() + "telemetry_headless.jsonl";
-    const std::string windowed = testing::TempDir() + "telemetry_windowed.jsonl";
+    const std::string headless = TempFile("telemetry_headless.jsonl");
+    const std::string windowed = TempFile("telemetry_windowed.jsonl");
     const std::string common = " --seconds 1 --seed 11 --input-script " + Designer + "/QuitEarly.script --telemetry ";
     ASSERT_EQ(Wheelhouse("--headless" + common + headless).ExitCode, 0);
     const std::string command = "XDG_DATA_HOME='" + FreshPreferencesHome() + "' xvfb-run -a -s \"-screen 0 1280x720x24\" " +
@@ -187,7 +193,7 @@ TEST(CommandLineTest, ParsesEveryOption) {
 }
 
 TEST(WheelhouseTest, APlayerDrivesTheTestTrackResetsAndTakesTheNextCar) {
-    const std::string telemetry = testing::TempDir() + "telemetry_lap.jsonl";
+    const std::string telemetry = TempFile("telemetry_lap.jsonl");
     const RunResult run = Wheelhouse("--headless --seconds 20 --telemetry " + telemetry + " --input-script " +
                                      std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/lap.script");
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
@@ -220,8 +226,8 @@ TEST(WheelhouseTest, APlayerDrivesTheTestTrackResetsAndTakesTheNextCar) {
 
 TEST(WheelhouseTest, TheChosenCameraViewIsKeptForTheNextRun) {
     const std::string home = FreshPreferencesHome();
-    const std::string first = testing::TempDir() + "telemetry_view_first.jsonl";
-    const std::string second = testing::TempDir() + "telemetry_view_second.jsonl";
+    const std::string first = TempFile("telemetry_view_first.jsonl");
+    const std::string second = TempFile("telemetry_view_second.jsonl");
     ASSERT_EQ(Wheelhouse("--headless --seconds 10 --telemetry " + first + " --input-script " +
                          std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/lap.script",
                          home)
@@ -242,7 +248,7 @@ TEST(WheelhouseTest, TheChosenCameraViewIsKeptForTheNextRun) {
 std::string GearText(int gear) { return gear == 0 ? "N" : gear < 0 ? "R" : std::to_string(gear); }
 
 TEST(WheelhouseTest, EngineLayersSkidTrailsAndTheHudFollowTheCar) {
-    const std::string telemetry = testing::TempDir() + "telemetry_slide.jsonl";
+    const std::string telemetry = TempFile("telemetry_slide.jsonl");
     const RunResult run = Wheelhouse("--headless --seconds 11 --telemetry " + telemetry + " --input-script " +
                                      std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/slide.script");
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
