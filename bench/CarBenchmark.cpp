@@ -3,8 +3,9 @@
 // driver, side by side on a flat triangle-mesh ground. Beside it runs the bare wheel-collider
 // car of the wheel benchmark (a box body on four wheel colliders, motor torque set directly,
 // no game components) on the same ground, so the summary can say what the game adds on top
-// of the wheel physics. Each scenario warms up (the engine starts and a gear goes in) before
-// its fixed steps are timed; it runs a few times and the fastest run counts.
+// of the wheel physics. The whole car also runs on one box ground, as the game's scenes are
+// built. Each scenario warms up (the engine starts and a gear goes in) before its fixed steps
+// are timed; it runs a few times and the median run counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ const engine::Vector3 Mounts[4] = {{-0.8f, -0.2f, 1.4f}, {0.8f, -0.2f, 1.4f}, {-
 // Higher than the wheel benchmark's 50 N m, so the bare cars reach speeds like the game cars'.
 constexpr float BareTorque = 200; // N m per wheel
 
-// Tiles of 20 m wide enough for every car in a row and long enough for the whole drive;
-// Bullet's rays are unreliable against very large triangles and boxes.
+// Tiles of 20 m wide enough for every car in a row and long enough for the whole drive
+// (Bullet's contacts are unreliable against very large triangles).
 constexpr float GroundX0 = -(MaxCars / 2 * Spacing + 40), GroundX1 = -GroundX0, GroundZ0 = -40, GroundZ1 = 400;
 
 engine::Mesh& TheGround() {
@@ -77,14 +78,21 @@ void AddGround(engine::Scene& scene) {
     ground.AddComponent<engine::MeshCollider>().SetSharedMesh(&TheGround());
 }
 
+// The same ground as one box whose top is at y = 0, as the game's scenes build theirs.
+void AddBoxGround(engine::Scene& scene) {
+    engine::SceneObject& ground = scene.CreateObject("Ground");
+    ground.GetTransform().SetPosition({(GroundX0 + GroundX1) * 0.5f, -0.5f, (GroundZ0 + GroundZ1) * 0.5f});
+    ground.AddComponent<engine::BoxCollider>().SetSize({GroundX1 - GroundX0, 1.f, GroundZ1 - GroundZ0});
+}
+
 // Car `i` of `cars` on the start line, the row centred on x = 0, facing +Z.
 engine::Vector3 Start(int i, int cars) { return {Spacing * (static_cast<float>(i) - (cars - 1) / 2.f), 0.f, 0.f}; }
 
 // The content car prefab at full throttle. The ground detection must exist before the
 // ground and the cars, as in the game's scenes.
-std::vector<engine::Rigidbody*> BuildWholeCars(engine::Scene& scene, int cars) {
+std::vector<engine::Rigidbody*> PlaceWholeCars(engine::Scene& scene, int cars, void (*ground)(engine::Scene&)) {
     engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
-    AddGround(scene);
+    ground(scene);
     const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/Car");
     std::vector<engine::Rigidbody*> bodies;
     for (int i = 0; i < cars; ++i) {
@@ -98,6 +106,10 @@ std::vector<engine::Rigidbody*> BuildWholeCars(engine::Scene& scene, int cars) {
         bodies.push_back(root->GetComponent<engine::Rigidbody>());
     }
     return bodies;
+}
+std::vector<engine::Rigidbody*> BuildWholeCars(engine::Scene& scene, int cars) { return PlaceWholeCars(scene, cars, AddGround); }
+std::vector<engine::Rigidbody*> BuildWholeCarsOnBoxes(engine::Scene& scene, int cars) {
+    return PlaceWholeCars(scene, cars, AddBoxGround);
 }
 
 // The wheel benchmark's car, at rest on its springs, torque on all four wheels from the start.
@@ -163,27 +175,27 @@ std::map<std::pair<std::string, int>, double>& Results() {
 void Measure(benchmark::State& state, const std::string& kind, Builder build) {
     const int cars = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Run best;
-        best.Seconds = 1e30;
-        for (int repeat = 0; repeat < Repeats(cars); ++repeat) {
-            const Run run = Drive(build, cars);
-            if (run.Seconds < best.Seconds) best = run;
-        }
-        if (best.Speed <= MinSpeed) {
+        std::vector<Run> runs;
+        for (int repeat = 0; repeat < Repeats(cars); ++repeat) runs.push_back(Drive(build, cars));
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.Seconds < b.Seconds; });
+        const Run median = runs[runs.size() / 2];
+        if (median.Speed <= MinSpeed) {
             state.SkipWithError("the cars did not drive");
             break;
         }
-        state.SetIterationTime(best.Seconds);
-        const double microseconds = best.Seconds * 1e6 / TimedSteps / cars;
+        state.SetIterationTime(median.Seconds);
+        const double microseconds = median.Seconds * 1e6 / TimedSteps / cars;
         Results()[{kind, cars}] = microseconds;
         state.counters["us_per_car_step"] = microseconds;
-        state.counters["mean_speed"] = best.Speed;
+        state.counters["mean_speed"] = median.Speed;
     }
 }
 
 void BM_WholeCar(benchmark::State& state) { Measure(state, "whole", BuildWholeCars); }
+void BM_WholeCarOnBoxGround(benchmark::State& state) { Measure(state, "whole on a box", BuildWholeCarsOnBoxes); }
 void BM_BareWheelColliderCar(benchmark::State& state) { Measure(state, "bare", BuildBareCars); }
 BENCHMARK(BM_WholeCar)->Arg(1)->Arg(10)->Arg(MaxCars)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeCarOnBoxGround)->Arg(1)->Arg(10)->Arg(MaxCars)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWheelColliderCar)->Arg(1)->Arg(10)->Arg(MaxCars)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
@@ -192,6 +204,10 @@ void PrintSummary() {
         const auto whole = Results().find({"whole", cars}), bare = Results().find({"bare", cars});
         if (whole == Results().end() || bare == Results().end()) continue;
         std::printf("whole car / bare wheel-collider car: %.2f at %d cars\n", whole->second / bare->second, cars);
+        const auto boxes = Results().find({"whole on a box", cars});
+        if (boxes != Results().end())
+            std::printf("whole car on a box ground / on a triangle-mesh ground: %.2f at %d cars\n",
+                        boxes->second / whole->second, cars);
     }
     const auto hundred = Results().find({"whole", MaxCars});
     if (hundred != Results().end())
