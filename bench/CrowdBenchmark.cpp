@@ -1,0 +1,176 @@
+// Many whole content cars in one scene, as the game runs them: every car with its damage
+// controller, sounds and effects (on the null back ends), on one box ground like the shipped
+// scenes. The cars stand in two facing blocks and drive at each other at full throttle, so the
+// timed steps hold a driving phase and a crash phase (dents, loose parts, collision effects).
+// Each count runs a few times in this process; the median run counts. Figures: milliseconds
+// per fixed step for each phase, microseconds per car, and heap allocations per step in the
+// driving phase.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "bench/BenchmarkMain.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/core/B.h"
+#include "game/core/CarController.h"
+#include "game/game/GameTypes.h"
+#include "game/player/ScriptedCarControl.h"
+
+namespace {
+
+std::atomic<bool> Counting{false};
+std::atomic<long> Allocations{0};
+
+} // namespace
+
+// Counts heap allocations while asked (every allocation of this program goes through here).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (Counting.load(std::memory_order_relaxed)) Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float Step = 0.02f;
+constexpr int WarmUpSteps = 75;   // 1.5 s: engines started, first gear in, rolling
+constexpr int DrivingSteps = 50;  // 1 s of driving before the blocks meet
+constexpr int CrashSteps = 150;   // 3 s in which the fronts meet and pile up
+constexpr float Lane = 4.f;       // m between cars side by side
+constexpr float Row = 7.f;        // m between rows
+constexpr float Gap = 36.f;       // m between the two blocks' fronts
+
+// Half the cars face +Z south of the line, half face -Z north of it.
+void PlaceCars(engine::Scene& scene, int cars) {
+    engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
+    engine::SceneObject& ground = scene.CreateObject("Ground");
+    ground.GetTransform().SetPosition({0.f, -0.5f, 0.f});
+    ground.AddComponent<engine::BoxCollider>().SetSize({600.f, 1.f, 600.f});
+    const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/Car");
+    const int perSide = (cars + 1) / 2;
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(perSide)))));
+    for (int i = 0; i < cars; ++i) {
+        const bool north = i % 2 == 1;
+        const int slot = i / 2;
+        const float x = Lane * (static_cast<float>(slot % columns) - (columns - 1) * 0.5f);
+        const float z = (Gap * 0.5f + Row * static_cast<float>(slot / columns)) * (north ? 1.f : -1.f);
+        engine::SceneObject* root = engine::Instantiate(prefab);
+        root->GetTransform().SetPositionAndRotation({x, 0.05f, z},
+                                                    engine::math::Euler(engine::Vector3(0.f, north ? 180.f : 0.f, 0.f)));
+        auto& driver = root->AddComponent<game::ScriptedCarControl>();
+        game::ScriptedControlEntry fullThrottle;
+        fullThrottle.Acceleration = 1;
+        driver.Entries = {fullThrottle};
+        root->GetComponent<game::CarController>()->CarControl = &driver;
+    }
+}
+
+struct Run {
+    double Driving = 0; // s over the driving steps
+    double Crash = 0;   // s over the crash steps
+    long DrivingAllocations = 0;
+};
+
+Run Drive(int cars) {
+    engine::Runtime& runtime = engine::Runtime::Get();
+    runtime.Reset();
+    game::B::Reset();
+    PlaceCars(runtime.ActiveScene(), cars);
+    runtime.RunFrames(WarmUpSteps, Step);
+    Run run;
+    Allocations = 0;
+    Counting = true;
+    auto begin = Clock::now();
+    runtime.RunFrames(DrivingSteps, Step);
+    run.Driving = std::chrono::duration<double>(Clock::now() - begin).count();
+    Counting = false;
+    run.DrivingAllocations = Allocations.load();
+    begin = Clock::now();
+    runtime.RunFrames(CrashSteps, Step);
+    run.Crash = std::chrono::duration<double>(Clock::now() - begin).count();
+    runtime.Reset();
+    game::B::Reset();
+    return run;
+}
+
+int Repeats(int cars) { return cars >= 200 ? 3 : 5; }
+
+struct Figures {
+    double DrivingMs = 0, CrashMs = 0;
+    double AllocationsPerStep = 0;
+};
+std::map<int, Figures>& Results() {
+    static std::map<int, Figures> results;
+    return results;
+}
+
+void BM_CrowdOfCars(benchmark::State& state) {
+    const int cars = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<Run> runs;
+        for (int repeat = 0; repeat < Repeats(cars); ++repeat) runs.push_back(Drive(cars));
+        auto median = [&](auto member) {
+            std::vector<double> values;
+            for (const Run& run : runs) values.push_back(static_cast<double>(run.*member));
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        Figures figures;
+        figures.DrivingMs = median(&Run::Driving) * 1e3 / DrivingSteps;
+        figures.CrashMs = median(&Run::Crash) * 1e3 / CrashSteps;
+        figures.AllocationsPerStep = median(&Run::DrivingAllocations) / DrivingSteps;
+        Results()[cars] = figures;
+        state.SetIterationTime(median(&Run::Driving) + median(&Run::Crash));
+        state.counters["ms_per_step_driving"] = figures.DrivingMs;
+        state.counters["ms_per_step_crash"] = figures.CrashMs;
+        state.counters["us_per_car_step"] = std::max(figures.DrivingMs, figures.CrashMs) * 1e3 / cars;
+        state.counters["allocations_per_step"] = figures.AllocationsPerStep;
+    }
+}
+BENCHMARK(BM_CrowdOfCars)->Arg(25)->Arg(100)->Arg(225)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PrintSummary() {
+    std::printf("\nwhole cars in one scene, ms per fixed step (median of runs)\n");
+    std::printf(" cars | driving | crash | us per car (worse phase) | allocations per driving step\n");
+    for (const auto& [cars, figures] : Results()) {
+        std::printf(" %4d | %7.2f | %5.2f | %24.1f | %.1f\n", cars, figures.DrivingMs, figures.CrashMs,
+                    std::max(figures.DrivingMs, figures.CrashMs) * 1e3 / cars, figures.AllocationsPerStep);
+    }
+    const auto most = Results().find(225);
+    if (most != Results().end()) {
+        std::printf("225 cars: %.2f ms per step in the worse phase (goal: under 6)\n",
+                    std::max(most->second.DrivingMs, most->second.CrashMs));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetEchoToStderr(false);
+    game::RegisterGameTypes();
+    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
+    return bench::RunThenSummarise(argc, argv, PrintSummary);
+}
