@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/wheelhouse/PointerBridge.h"
+#include "engine/ui/PointerBridge.h"
 #include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -132,7 +132,7 @@ int Game::Run(const CommandLine& options) {
     }
     engine::Scene& live = runtime.ActiveScene();
     live.Service<engine::RenderSystem>();
-    live.Service<PointerBridge>();
+    live.Service<engine::PointerBridge>();
     live.Service<engine::UiSystem>();
 
     if (windowed) {
@@ -154,7 +154,6 @@ int Game::Run(const CommandLine& options) {
     const std::optional<double> stopAtGameTime = !options.Seconds && !windowed ? scriptEnd : std::nullopt;
     const double seconds = options.Seconds.value_or(windowed || stopAtGameTime ? std::numeric_limits<double>::infinity()
                                                                                : DefaultHeadlessSeconds);
-    const int frameCap = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
     std::int64_t fixedSteps = 0;
     bool screenshotTaken = false;
     engine::Runtime::Get().AfterFixedStep().Subscribe([&fixedSteps] { ++fixedSteps; });
@@ -169,7 +168,9 @@ int Game::Run(const CommandLine& options) {
         }
         float frameSeconds = FrameSeconds;
         if (realTime) {
-            // Cap the frame rate, then feed the loop the time that really passed.
+            // Cap the frame rate (a frame-rate switch may change it), then feed the loop the
+            // time that really passed.
+            const int frameCap = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
             const auto budget = std::chrono::duration<double>(1.0 / frameCap);
             std::this_thread::sleep_until(last + budget);
             const auto now = std::chrono::steady_clock::now();
@@ -185,8 +186,9 @@ int Game::Run(const CommandLine& options) {
             }
         }
         if (window.IsOpen()) window.Present();
-        // Escape leaves the game when nothing else took it this frame.
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) break;
+        // Escape (a phone's back button) leaves the game when nothing else took it this
+        // frame: a pause menu claims it.
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !engine::Input::IsKeyDownClaimed(engine::KeyCode::Escape)) break;
     }
     if (wantsPicture && !screenshotTaken) {
         engine::Log::Error(window.IsOpen() ? "The run ended before --screenshot-at" : "No GL context: no screenshot");
