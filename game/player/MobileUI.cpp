@@ -29,8 +29,10 @@ void MobileUI::OnStart() {
         [this](engine::Telemetry::Record& record) {
             if (!GetObject().ActiveInHierarchy()) return;
             const BaseControls* active = ActiveControl();
+            const CarControllerInput* input = UserInput.Get();
             record["mobile"] = {{"scheme", active != nullptr ? active->GetObject().Name : std::string()},
-                                {"index", SelectedIndex}};
+                                {"index", SelectedIndex},
+                                {"camera_turning", input != nullptr && input->ManualCameraRotation}};
         },
         this);
 }
