@@ -28,6 +28,7 @@
 #include "game/game/GameTypes.h"
 #include "game/core/B.h"
 #include "game/core/GameSettings.h"
+#include "game/ui/QualitySwitch.h"
 
 #ifndef WHEELHOUSE_CONTENT_DIR
 #define WHEELHOUSE_CONTENT_DIR "content"
@@ -89,6 +90,8 @@ int Game::Run(const CommandLine& options) {
     engine::BuildList::InstallInto(runtime);
     // Touch the settings once so a missing asset is reported at start-up, not mid-game.
     (void)game::B::Settings();
+    // The player's quality level holds in every scene, not only after the home menu's switch.
+    game::QualitySwitch::ApplyStoredQuality();
 
     if (!LoadFirstScene(runtime, options.Scene)) {
         std::fprintf(stderr, "wheelhouse: cannot load the scene '%s'\n",
@@ -162,6 +165,12 @@ int Game::Run(const CommandLine& options) {
         const engine::WindowEvents events = engine::InputSystem::PumpEvents();
         if (events.QuitRequested || engine::InputSystem::ScriptWantsQuit()) break;
         if (stopAtGameTime && engine::Time::GameTime() + engine::Time::DueTolerance >= *stopAtGameTime) break;
+        // A script's events wait for game time, which a pause holds still: nothing could
+        // resume the game, so the run ends here instead of never.
+        if (stopAtGameTime && engine::Time::TimeScale() <= 0) {
+            std::printf("wheelhouse: the game is paused; the input script cannot go on\n");
+            break;
+        }
         if (events.Resized) {
             engine::InputSystem::SetScreenSize(events.Width, events.Height);
             engine::UiSystem::SetScreenSize({static_cast<float>(events.Width), static_cast<float>(events.Height)});

@@ -77,4 +77,29 @@ TEST(MobileRunTest, OnADesktopThePhoneControlsStayAway) {
     EXPECT_FALSE(records.front().contains("buttons_panel"));
 }
 
+TEST(MobileRunTest, TheHomeMenuOpensTheTrackAndThePauseButtonHoldsTheGameStill) {
+    const std::string telemetry = testing::TempDir() + "telemetry_home.jsonl";
+    const std::string script = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/home.script";
+    // Without --seconds: the paused game ends the run, since its script cannot go on.
+    const apptest::RunResult run = apptest::Wheelhouse("--headless --mobile --telemetry " + telemetry + " --input-script " + script);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("the game is paused; the input script cannot go on"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("scene 'TestTrack'"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    const std::vector<nlohmann::json> records = apptest::Records(telemetry);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front()["scene"], "Home");
+    EXPECT_EQ(records.back()["scene"], "TestTrack");
+    EXPECT_DOUBLE_EQ(At(records, 1.9)["inputs"]["throttle"].get<double>(), 1.0);
+    EXPECT_NEAR(records.back()["t"].get<double>(), 2.6, 0.05) << "no step after the pause";
+
+    // With --seconds the paused run goes on to the end without a single step more.
+    const std::string held = testing::TempDir() + "telemetry_home_held.jsonl";
+    const apptest::RunResult longer = apptest::Wheelhouse("--headless --mobile --seconds 6 --telemetry " + held +
+                                                          " --input-script " + script);
+    ASSERT_EQ(longer.ExitCode, 0) << longer.Output;
+    EXPECT_NE(longer.Output.find("ran 6.00 s"), std::string::npos) << longer.Output;
+    EXPECT_EQ(apptest::Lines(held), apptest::Lines(telemetry));
+}
+
 } // namespace
