@@ -5,11 +5,9 @@
 #include <limits>
 #include <thread>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "engine/ui/PointerBridge.h"
 #include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -17,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/BuildList.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneSerializer.h"
 #include "engine/input/InputService.h"
@@ -24,6 +23,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/ui/PointerBridge.h"
 #include "engine/ui/UiSystem.h"
 #include "game/game/GameTypes.h"
 #include "game/core/B.h"
@@ -40,12 +40,6 @@ namespace {
 constexpr float FrameSeconds = 1.f / 60;
 constexpr double DefaultHeadlessSeconds = 5;
 
-bool HasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
     if (scene.empty()) return runtime.LoadSceneNow(0);
     int index = -1;
@@ -53,7 +47,7 @@ bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
     if (error == std::errc{} && end == scene.data() + scene.size()) return runtime.LoadSceneNow(index);
     if (runtime.FindSceneIndex(scene) >= 0) return runtime.LoadSceneNow(scene);
     // A designer's scene file: a path on disk, or a content path.
-    if (std::filesystem::is_regular_file(scene)) {
+    if (engine::ContentFile::Exists(scene)) {
         engine::Scene& active = runtime.ActiveScene();
         active.UnloadContent();
         active.Name = std::filesystem::path(scene).stem().stem().string();
@@ -83,7 +77,7 @@ int Game::Run(const CommandLine& options) {
     game::GameSettings::SetMobileOverride(options.Mobile);
 
     // A headless run is silent and must not depend on a sound card.
-    const bool headless = options.Headless || !HasDisplay();
+    const bool headless = options.Headless || !engine::Window::DisplayAvailable();
     if (headless) engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
     const long long errorsBefore = engine::Log::ErrorCount();
     engine::Runtime& runtime = engine::Runtime::Get();

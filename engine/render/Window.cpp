@@ -179,6 +179,16 @@ bool MakeOffscreenTarget(WindowState& state, const WindowConfig& config, std::st
 
 Window::Window() : _State(std::make_unique<WindowState>()) {}
 
+bool Window::DisplayAvailable() {
+#if defined(__ANDROID__) || defined(__APPLE__) || defined(_WIN32)
+    return true;
+#else
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#endif
+}
+
 Window::~Window() { Close(); }
 
 bool Window::IsOpen() const { return _State->Type != WindowState::Kind::Closed; }
