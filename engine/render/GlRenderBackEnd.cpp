@@ -251,31 +251,17 @@ void GlRenderBackEnd::Release() {
 }
 
 bool GlRenderBackEnd::PrepareScaledTarget(glm::ivec2 size) {
-    if (_Scaled.Framebuffer != 0 && _Scaled.Size == size) return true;
+    if (_Scaled.Image.Framebuffer != 0 && _Scaled.Size == size) return true;
     ReleaseScaledTarget();
-    _Gl.GenRenderbuffers(1, &_Scaled.Color);
-    _Gl.BindRenderbuffer(GL_RENDERBUFFER, _Scaled.Color);
-    _Gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    _Gl.GenRenderbuffers(1, &_Scaled.Depth);
-    _Gl.BindRenderbuffer(GL_RENDERBUFFER, _Scaled.Depth);
-    _Gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    _Gl.GenFramebuffers(1, &_Scaled.Framebuffer);
-    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Scaled.Framebuffer);
-    _Gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _Scaled.Color);
-    _Gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _Scaled.Depth);
     _Scaled.Size = size;
-    if (_Gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    if (_Scaled.Image.Create(_Gl, size.x, size.y)) return true;
     // Draw at full size rather than not at all.
     ReleaseScaledTarget();
     return false;
 }
 
 void GlRenderBackEnd::ReleaseScaledTarget() {
-    if (_Scaled.Framebuffer != 0) _Gl.DeleteFramebuffers(1, &_Scaled.Framebuffer);
-    for (GLuint buffer : {_Scaled.Color, _Scaled.Depth}) {
-        if (buffer != 0) _Gl.DeleteRenderbuffers(1, &buffer);
-    }
-    _Scaled.Framebuffer = _Scaled.Color = _Scaled.Depth = 0;
+    _Scaled.Image.Release(_Gl);
     _Scaled.Size = {0, 0};
     _Scaled.Active = false;
 }
@@ -285,7 +271,7 @@ void GlRenderBackEnd::ResolveScaledTarget() {
     _Scaled.Resolved = true;
     const glm::ivec2 size = _Size();
     _Gl.Disable(GL_SCISSOR_TEST);
-    _Gl.BindFramebuffer(GL_READ_FRAMEBUFFER, _Scaled.Framebuffer);
+    _Gl.BindFramebuffer(GL_READ_FRAMEBUFFER, _Scaled.Image.Framebuffer);
     _Gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, _Framebuffer);
     _Gl.BlitFramebuffer(0, 0, _Scaled.Size.x, _Scaled.Size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);

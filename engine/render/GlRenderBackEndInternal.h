@@ -102,7 +102,7 @@ private:
     void DrawTrails(const RenderView& view);
     void SetBlend(EffectBlend blend);
     // The framebuffer the views of this frame draw into.
-    GLuint ViewTarget() const { return _Scaled.Active ? _Scaled.Framebuffer : _Framebuffer; }
+    GLuint ViewTarget() const { return _Scaled.Active ? _Scaled.Image.Framebuffer : _Framebuffer; }
     bool PrepareScaledTarget(glm::ivec2 size);
     void ReleaseScaledTarget();
     // Stretches the scaled image over the framebuffer, once per frame.
@@ -132,7 +132,7 @@ private:
     int _ShadowResolution = 1024; // texels a side of _ShadowMap
 
     struct ScaledTarget {
-        GLuint Framebuffer = 0, Color = 0, Depth = 0;
+        GlImageTarget Image;
         glm::ivec2 Size{0, 0}; // pixels, as allocated
         float Scale = 1;       // this frame's
         bool Active = false;   // this frame draws its views here

@@ -13,9 +13,8 @@ class AccelerometerControlsTest : public playertest::MobileFixture {
 protected:
     void SetUp() override {
         MobileFixture::SetUp();
-        Runway();
-        Car = &SpawnCar();
-        Input = &BoundInput(*Car);
+        Input = &DrivenInput();
+        Car = Input->Car();
         Scheme = &CurrentScene().CreateObject("Tilt").AddComponent<game::AccelerometerControls>();
         Scheme->Init(Input);
     }

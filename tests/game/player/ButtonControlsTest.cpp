@@ -13,8 +13,7 @@ class ButtonControlsTest : public playertest::MobileFixture {
 protected:
     void SetUp() override {
         MobileFixture::SetUp();
-        Runway();
-        Input = &BoundInput(SpawnCar());
+        Input = &DrivenInput();
         engine::Canvas& canvas = MakeCanvas();
         Scheme = &CurrentScene().CreateObject("Buttons", &canvas.GetTransform()).AddComponent<game::ButtonControls>();
         Scheme->LeftSteerBtn = &MakeButton("Left", *Scheme, Left);

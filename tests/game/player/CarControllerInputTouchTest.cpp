@@ -14,8 +14,7 @@ class CarControllerInputTouchTest : public playertest::MobileFixture {
 protected:
     void SetUp() override {
         MobileFixture::SetUp();
-        Runway();
-        Input = &BoundInput(SpawnCar());
+        Input = &DrivenInput();
         Pedal = &MakeButton("Pedal", MakeCanvas(), OnPedal);
     }
     // Moves `finger` by `delta` and runs a frame; returns the camera input of that frame.

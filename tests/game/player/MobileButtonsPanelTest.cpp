@@ -24,12 +24,6 @@ protected:
         Panel->CloseButton = CloseButton;
         Next();
     }
-    void Tap(Vector2 at) {
-        Down(1, at);
-        Next();
-        Up(1, at);
-        Next();
-    }
     static constexpr Vector2 OpenAt{1200, 40}, CloseAt{1200, 140};
     engine::SceneObject* Root = nullptr;
     game::MobileButtonsPanel* Panel = nullptr;
@@ -61,17 +55,17 @@ TEST_F(MobileButtonsPanelTest, StartsAsStoredWithoutSliding) {
 
 TEST_F(MobileButtonsPanelTest, TheButtonsSlideItAtItsSpeedAndRememberTheState) {
     Build();
-    Tap(OpenAt);
+    TapAt(OpenAt);
     EXPECT_TRUE(Panel->IsOpen());
     EXPECT_EQ(engine::Preferences::GetInt("ButtonsPanelIsOpen", -1), 1);
     EXPECT_FALSE(OpenButton->GetObject().ActiveSelf());
-    // Clicked in the frame of the lift, it moved 20 units in that frame's update.
-    EXPECT_NEAR(Panel->PanelY(), -80, 1e-3f);
+    // Clicked in the frame of the lift, it moved 20 units in that frame's update and 20 in the next.
+    EXPECT_NEAR(Panel->PanelY(), -60, 1e-3f);
     Next(5);
-    EXPECT_NEAR(Panel->PanelY(), 20, 1e-3f);
+    EXPECT_NEAR(Panel->PanelY(), 40, 1e-3f);
     Next(20);
     EXPECT_FLOAT_EQ(Panel->PanelY(), 200);
-    Tap(CloseAt);
+    TapAt(CloseAt);
     EXPECT_FALSE(Panel->IsOpen());
     EXPECT_EQ(engine::Preferences::GetInt("ButtonsPanelIsOpen", -1), 0);
     Next(30);

@@ -50,6 +50,14 @@ protected:
     void Up(int finger, engine::Vector2 at) { Finger(finger, engine::TouchAction::Up, at); }
     // Frames of one fixed step each.
     void Next(int frames = 1) { Frames(frames, Step); }
+    // A tap of finger 1: down for a frame, lifted (the click, in that frame), then the frame
+    // in which the lifted finger is gone.
+    void TapAt(engine::Vector2 at) {
+        Down(1, at);
+        Next();
+        Up(1, at);
+        Next(2);
+    }
 
     engine::Canvas& MakeCanvas() {
         auto& canvas = CurrentScene().CreateObject("Canvas").AddComponent<engine::Canvas>();
@@ -69,6 +77,11 @@ protected:
     game::ButtonCustom& MakeButton(const std::string& name, engine::Component& parent, engine::Vector2 centre,
                                    engine::Vector2 size = {120, 120}) {
         return MakeImage(name, parent, centre, size).GetObject().AddComponent<game::ButtonCustom>();
+    }
+    // The content car on a runway with an input bound to it.
+    game::CarControllerInput& DrivenInput() {
+        Runway();
+        return BoundInput(SpawnCar());
     }
     // An input on its own object bound to `car`, as in the template (named bindings).
     game::CarControllerInput& BoundInput(game::CarController& car) {

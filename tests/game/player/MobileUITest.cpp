@@ -20,9 +20,8 @@ class MobileUITest : public playertest::MobileFixture {
 protected:
     void SetUp() override {
         MobileFixture::SetUp();
-        Runway();
-        Car = &SpawnCar();
-        Input = &BoundInput(*Car);
+        Input = &DrivenInput();
+        Car = Input->Car();
         Input->OnChangeViewAction.Subscribe([this] { ++Views; });
     }
     void Build() {
@@ -41,12 +40,6 @@ protected:
         Ui->NextGearBtn = &MakeButton("Gear up", *Ui, GearAt, {100, 60});
         root.SetActive(true);
         Next();
-    }
-    void Tap(Vector2 at) {
-        Down(1, at);
-        Next();
-        Up(1, at);
-        Next(2);
     }
     std::string Active() const {
         std::string names;
@@ -79,7 +72,7 @@ TEST_F(MobileUITest, TheSchemeButtonCyclesThroughTheSchemesAndRemembersTheChoice
         Build();
         EXPECT_EQ(Active(), c.Starts);
         EXPECT_EQ(Ui->CurrentControlText->GetText(), c.Starts);
-        Tap(NextAt);
+        TapAt(NextAt);
         EXPECT_EQ(Active(), c.AfterTap);
         EXPECT_EQ(Ui->CurrentControlText->GetText(), c.AfterTap);
         EXPECT_EQ(engine::Preferences::GetInt("MobileControlsIndex", -1), c.StoredAfter);
@@ -90,10 +83,10 @@ TEST_F(MobileUITest, TheSchemeButtonCyclesThroughTheSchemesAndRemembersTheChoice
 
 TEST_F(MobileUITest, CommandButtonsCallTheInput) {
     Build();
-    Tap(ViewAt);
+    TapAt(ViewAt);
     EXPECT_EQ(Views, 1);
     const int gear = Car->CurrentGear();
-    Tap(GearAt);
+    TapAt(GearAt);
     EXPECT_EQ(Car->CurrentGear(), gear + 1);
 }
 
@@ -101,7 +94,7 @@ TEST_F(MobileUITest, OffAPhoneTheControlsSwitchThemselvesOff) {
     game::GameSettings::SetMobileOverride(false);
     Build();
     EXPECT_FALSE(Ui->GetObject().ActiveSelf());
-    Tap(ViewAt);
+    TapAt(ViewAt);
     EXPECT_EQ(Views, 0);
 }
 

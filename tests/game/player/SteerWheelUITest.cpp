@@ -16,8 +16,7 @@ class SteerWheelUITest : public playertest::MobileFixture {
 protected:
     void SetUp() override {
         MobileFixture::SetUp();
-        Runway();
-        Input = &BoundInput(SpawnCar());
+        Input = &DrivenInput();
         engine::Canvas& canvas = MakeCanvas();
         Scheme = &CurrentScene().CreateObject("Wheel scheme", &canvas.GetTransform()).AddComponent<game::SteerWheelControls>();
         Wheel = &MakeImage("Wheel", *Scheme, Centre, {260, 260}).GetObject().AddComponent<game::SteerWheelUI>();

@@ -40,12 +40,6 @@ protected:
         return *root->GetComponent<game::Menu>();
     }
     void Escape() { Tap(engine::KeyCode::Escape); }
-    void Touch(Vector2 at) {
-        Down(1, at);
-        Next();
-        Up(1, at);
-        Next(2);
-    }
     static constexpr Vector2 PauseAt{1210, 667}, ResumeAt{640, 466}, HomeAt{640, 266};
 };
 
@@ -81,10 +75,10 @@ TEST_F(MenuTest, ThePauseOverlayStopsTheGamesTimeAndGivesItBack) {
     EXPECT_LT(ball.GetTransform().Position().y, height);
 
     // The on-screen buttons do the same: pause, then resume.
-    Touch(PauseAt);
+    TapAt(PauseAt);
     EXPECT_TRUE(menu.IsShown());
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.f);
-    Touch(ResumeAt);
+    TapAt(ResumeAt);
     EXPECT_FALSE(menu.IsShown());
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.5f);
     engine::Runtime::Get().AfterFixedStep().Unsubscribe(counting);
@@ -94,7 +88,7 @@ TEST_F(MenuTest, LeavingTheSceneWhilePausedDoesNotFreezeTheNextOne) {
     game::Menu& menu = PauseMenu();
     Escape();
     ASSERT_FLOAT_EQ(engine::Time::TimeScale(), 0.f);
-    Touch(HomeAt);
+    TapAt(HomeAt);
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.f);
     EXPECT_EQ(CurrentScene().Name, "Home");
     EXPECT_EQ(Logged.Errors(), 0);

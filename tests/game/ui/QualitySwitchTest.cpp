@@ -37,12 +37,6 @@ protected:
         inner.RaycastTarget = false;
         return label;
     }
-    void Click(Vector2 at) {
-        Down(1, at);
-        Next();
-        Up(1, at);
-        Next(2);
-    }
     static constexpr Vector2 QualityAt{400, 300}, RateAt{900, 300};
 };
 
@@ -62,7 +56,7 @@ TEST_F(QualitySwitchTest, ClicksCycleTheLevelsAndTheChoiceIsKept) {
         Next();
         EXPECT_EQ(QualitySettings::Current().Name, c.Starts);
         EXPECT_EQ(quality.CurrentFpsText->GetText(), std::string("Quality: ") + c.Starts);
-        Click(QualityAt);
+        TapAt(QualityAt);
         EXPECT_EQ(QualitySettings::Current().Name, c.AfterClick);
         EXPECT_EQ(quality.CurrentFpsText->GetText(), std::string("Quality: ") + c.AfterClick);
         EXPECT_EQ(engine::Preferences::GetInt("Quality", -1), c.StoredAfter);
@@ -91,11 +85,11 @@ TEST_F(QualitySwitchTest, TheFrameRateSwitchTogglesBetweenThirtyAndSixty) {
         EXPECT_EQ(engine::Time::TargetFrameRate(), c.Start);
         EXPECT_EQ(rate.CurrentFpsText->GetText(), "Max FPS: " + std::to_string(c.Start));
         engine::Time::SetTargetFrameRate(c.Before);
-        Click(RateAt);
+        TapAt(RateAt);
         EXPECT_EQ(engine::Time::TargetFrameRate(), c.Before == 60 ? 30 : 60);
         EXPECT_EQ(rate.CurrentFpsText->GetText(), "Max FPS: " + std::to_string(engine::Time::TargetFrameRate()));
         engine::Time::SetTargetFrameRate(c.FirstClick);
-        Click(RateAt);
+        TapAt(RateAt);
         EXPECT_EQ(engine::Time::TargetFrameRate(), c.SecondClick);
         CurrentScene().Destroy(rate.GetTransform().Parent()->GetObject());
         Next();
