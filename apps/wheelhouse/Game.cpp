@@ -5,11 +5,9 @@
 #include <limits>
 #include <thread>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "apps/wheelhouse/PointerBridge.h"
 #include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -17,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/BuildList.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneSerializer.h"
 #include "engine/input/InputService.h"
@@ -24,10 +23,12 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/ui/PointerBridge.h"
 #include "engine/ui/UiSystem.h"
 #include "game/game/GameTypes.h"
 #include "game/core/B.h"
 #include "game/core/GameSettings.h"
+#include "game/ui/QualitySwitch.h"
 
 #ifndef WHEELHOUSE_CONTENT_DIR
 #define WHEELHOUSE_CONTENT_DIR "content"
@@ -39,12 +40,6 @@ namespace {
 constexpr float FrameSeconds = 1.f / 60;
 constexpr double DefaultHeadlessSeconds = 5;
 
-bool HasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
     if (scene.empty()) return runtime.LoadSceneNow(0);
     int index = -1;
@@ -52,7 +47,7 @@ bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
     if (error == std::errc{} && end == scene.data() + scene.size()) return runtime.LoadSceneNow(index);
     if (runtime.FindSceneIndex(scene) >= 0) return runtime.LoadSceneNow(scene);
     // A designer's scene file: a path on disk, or a content path.
-    if (std::filesystem::is_regular_file(scene)) {
+    if (engine::ContentFile::Exists(scene)) {
         engine::Scene& active = runtime.ActiveScene();
         active.UnloadContent();
         active.Name = std::filesystem::path(scene).stem().stem().string();
@@ -82,13 +77,15 @@ int Game::Run(const CommandLine& options) {
     game::GameSettings::SetMobileOverride(options.Mobile);
 
     // A headless run is silent and must not depend on a sound card.
-    const bool headless = options.Headless || !HasDisplay();
+    const bool headless = options.Headless || !engine::Window::DisplayAvailable();
     if (headless) engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
     const long long errorsBefore = engine::Log::ErrorCount();
     engine::Runtime& runtime = engine::Runtime::Get();
     engine::BuildList::InstallInto(runtime);
     // Touch the settings once so a missing asset is reported at start-up, not mid-game.
     (void)game::B::Settings();
+    // The player's quality level holds in every scene, not only after the home menu's switch.
+    game::QualitySwitch::ApplyStoredQuality();
 
     if (!LoadFirstScene(runtime, options.Scene)) {
         std::fprintf(stderr, "wheelhouse: cannot load the scene '%s'\n",
@@ -132,7 +129,7 @@ int Game::Run(const CommandLine& options) {
     }
     engine::Scene& live = runtime.ActiveScene();
     live.Service<engine::RenderSystem>();
-    live.Service<PointerBridge>();
+    live.Service<engine::PointerBridge>();
     live.Service<engine::UiSystem>();
 
     if (windowed) {
@@ -154,7 +151,6 @@ int Game::Run(const CommandLine& options) {
     const std::optional<double> stopAtGameTime = !options.Seconds && !windowed ? scriptEnd : std::nullopt;
     const double seconds = options.Seconds.value_or(windowed || stopAtGameTime ? std::numeric_limits<double>::infinity()
                                                                                : DefaultHeadlessSeconds);
-    const int frameCap = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
     std::int64_t fixedSteps = 0;
     bool screenshotTaken = false;
     engine::Runtime::Get().AfterFixedStep().Subscribe([&fixedSteps] { ++fixedSteps; });
@@ -163,13 +159,21 @@ int Game::Run(const CommandLine& options) {
         const engine::WindowEvents events = engine::InputSystem::PumpEvents();
         if (events.QuitRequested || engine::InputSystem::ScriptWantsQuit()) break;
         if (stopAtGameTime && engine::Time::GameTime() + engine::Time::DueTolerance >= *stopAtGameTime) break;
+        // A script's events wait for game time, which a pause holds still: nothing could
+        // resume the game, so the run ends here instead of never.
+        if (stopAtGameTime && engine::Time::TimeScale() <= 0) {
+            std::printf("wheelhouse: the game is paused; the input script cannot go on\n");
+            break;
+        }
         if (events.Resized) {
             engine::InputSystem::SetScreenSize(events.Width, events.Height);
             engine::UiSystem::SetScreenSize({static_cast<float>(events.Width), static_cast<float>(events.Height)});
         }
         float frameSeconds = FrameSeconds;
         if (realTime) {
-            // Cap the frame rate, then feed the loop the time that really passed.
+            // Cap the frame rate (a frame-rate switch may change it), then feed the loop the
+            // time that really passed.
+            const int frameCap = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
             const auto budget = std::chrono::duration<double>(1.0 / frameCap);
             std::this_thread::sleep_until(last + budget);
             const auto now = std::chrono::steady_clock::now();
@@ -185,8 +189,9 @@ int Game::Run(const CommandLine& options) {
             }
         }
         if (window.IsOpen()) window.Present();
-        // Escape leaves the game when nothing else took it this frame.
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) break;
+        // Escape (a phone's back button) leaves the game when nothing else took it this
+        // frame: a pause menu claims it.
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !engine::Input::IsKeyDownClaimed(engine::KeyCode::Escape)) break;
     }
     if (wantsPicture && !screenshotTaken) {
         engine::Log::Error(window.IsOpen() ? "The run ended before --screenshot-at" : "No GL context: no screenshot");

@@ -1,10 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/Resources.h"
 
 namespace engine {
@@ -63,14 +62,7 @@ double AudioClip::LengthSeconds() const {
 float AudioClip::Length() const { return static_cast<float>(LengthSeconds()); }
 
 std::optional<std::filesystem::path> AudioClip::FindFile(std::string_view contentPath) {
-    const std::string relative = WithoutEnding(contentPath) + std::string(WavEnding);
-    if (!Resources::IsSafeContentPath(relative)) return std::nullopt;
-    for (const auto& folder : Resources::ContentFolders()) {
-        std::error_code error;
-        const std::filesystem::path candidate = folder / relative;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-    }
-    return std::nullopt;
+    return Resources::FindFile(WithoutEnding(contentPath) + std::string(WavEnding));
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> bytes, std::string& failure) {
@@ -160,14 +152,14 @@ AudioClip* AudioClip::Load(std::string_view contentPath, std::string* failure) {
         Report(failure, file, "file not found in the content folders");
         return nullptr;
     }
-    std::ifstream stream(*found, std::ios::binary);
-    if (!stream) {
+    const std::optional<std::string> bytes = ContentFile::Read(*found);
+    if (!bytes) {
         Report(failure, file, "file cannot be read");
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     std::string reason;
-    std::unique_ptr<AudioClip> clip = FromWav(bytes, reason);
+    std::unique_ptr<AudioClip> clip =
+        FromWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), reason);
     if (clip == nullptr) {
         Report(failure, file, reason);
         return nullptr;

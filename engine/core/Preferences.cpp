@@ -1,5 +1,7 @@
 #include "engine/core/Preferences.h"
 
+#include <SDL.h>
+
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -251,14 +253,22 @@ const std::filesystem::path& Preferences::File() {
 }
 
 std::filesystem::path Preferences::DefaultFile() {
-    // The XDG base directory rules ignore relative values.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && *dataHome != '\0' && std::filesystem::path(dataHome).is_absolute()) {
-        return std::filesystem::path(dataHome) / "wheelhouse" / "preferences.json";
+    constexpr const char* FileName = "preferences.json";
+#if defined(__unix__) && !defined(__ANDROID__)
+    // SDL takes XDG_DATA_HOME as it is; the XDG base directory rules ignore an empty or
+    // relative value (SDL would make a folder at the root or in the working folder).
+    const char* dataHome = SDL_getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && !std::filesystem::path(dataHome).is_absolute()) {
+        const char* home = SDL_getenv("HOME");
+        if (home == nullptr || *home == '\0') return std::filesystem::path(".") / "wheelhouse-preferences.json";
+        return std::filesystem::path(home) / ".local" / "share" / "wheelhouse" / FileName;
     }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "share" / "wheelhouse" / "preferences.json";
+#endif
+    // The platform's folder for the game's own data (made if missing).
+    if (char* folder = SDL_GetPrefPath("", "wheelhouse")) {
+        std::filesystem::path file = std::filesystem::path(folder) / FileName;
+        SDL_free(folder);
+        return file;
     }
     return std::filesystem::path(".") / "wheelhouse-preferences.json";
 }

@@ -10,9 +10,12 @@
 //   SetFile(path)               switches to another file and loads it now (tests use a
 //                               temporary file).
 //   File()                      the file in use.
-//   DefaultFile()               $XDG_DATA_HOME/wheelhouse/preferences.json, else
-//                               $HOME/.local/share/wheelhouse/preferences.json, else
-//                               ./wheelhouse-preferences.json.
+//   DefaultFile()               preferences.json in SDL's preference folder for the game
+//                               (SDL_GetPrefPath; the folder is made if missing): on a phone
+//                               the app's own storage; on Linux $XDG_DATA_HOME/wheelhouse/
+//                               (an empty or relative XDG_DATA_HOME is ignored, as the XDG
+//                               rules say), else $HOME/.local/share/wheelhouse/; without
+//                               either, ./wheelhouse-preferences.json.
 //
 // The file is a JSON object of string to integer, loaded on first access. Writes go to
 // "<file>.tmp" in the same folder (created if missing), are flushed, then renamed over the

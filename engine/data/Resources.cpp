@@ -1,11 +1,10 @@
 #include "engine/data/Resources.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/SceneSerializer.h"
@@ -78,11 +77,14 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view content
         Log::Error("'" + std::string(contentPath) + "': content paths must be relative and stay inside the content folder");
         return std::nullopt;
     }
-    const std::string relative = WithEnding(std::string(contentPath));
+    return FindFile(WithEnding(std::string(contentPath)));
+}
+
+std::optional<std::filesystem::path> Resources::FindFile(std::string_view relativeFile) {
+    if (!IsSafeContentPath(relativeFile)) return std::nullopt;
     for (const auto& folder : TheStore().Folders) {
-        std::error_code error;
-        const std::filesystem::path candidate = folder / relative;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+        const std::filesystem::path candidate = folder / relativeFile;
+        if (ContentFile::Exists(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -98,19 +100,17 @@ std::optional<nlohmann::json> Resources::ReadJson(std::string_view contentPath, 
         Report(failure, where, "file not found in the content folders");
         return std::nullopt;
     }
-    std::ifstream stream(*file, std::ios::binary);
-    if (!stream) {
+    const std::optional<std::string> text = ContentFile::Read(*file);
+    if (!text) {
         Report(failure, where, "file cannot be read");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
     if (document.is_discarded()) {
         // Parse again with exceptions only to learn where the syntax broke.
         std::string detail = "JSON syntax error";
         try {
-            [[maybe_unused]] const auto strict = nlohmann::json::parse(text.str());
+            [[maybe_unused]] const auto strict = nlohmann::json::parse(*text);
         } catch (const nlohmann::json::parse_error& error) {
             detail = "JSON syntax error at byte " + std::to_string(error.byte);
         }

@@ -25,6 +25,10 @@ public:
     // The file behind a content path, or nullopt. Unsafe paths (absolute, "..", backslashes)
     // log one error and give nullopt.
     static std::optional<std::filesystem::path> Resolve(std::string_view contentPath);
+    // The first content folder's file at `relativeFile` (the exact name: "sounds/hit.wav",
+    // "fonts/DejaVuSans.ttf"), or nullopt; unsafe paths give nullopt without a line. Files
+    // are found through ContentFile, so a phone's packaged assets count.
+    static std::optional<std::filesystem::path> FindFile(std::string_view relativeFile);
     // True when the path is relative, stays inside the content folders and names a file.
     static bool IsSafeContentPath(std::string_view contentPath);
     // Content path without its ".json" ending, as used for cache keys and in saved files.

@@ -1,10 +1,12 @@
 #include "engine/data/SceneSerializer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/data/ObjectPath.h"
 #include "engine/data/Prefab.h"
@@ -307,14 +309,12 @@ bool SceneSerializer::LoadScene(Scene& scene, const std::string& contentPath) {
 }
 
 bool SceneSerializer::LoadSceneFile(Scene& scene, const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
+    const std::optional<std::string> text = ContentFile::Read(file);
+    if (!text) {
         Log::Error(file.string() + ": file cannot be read");
         return false;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    const Json document = Json::parse(text.str(), nullptr, false);
+    const Json document = Json::parse(*text, nullptr, false);
     if (document.is_discarded()) {
         Log::Error(file.string() + ": JSON syntax error");
         return false;

@@ -20,6 +20,8 @@ const Gamepad* Player(int player) {
 bool Input::GetKey(KeyCode key) { return State().KeyHeld(key); }
 bool Input::GetKeyDown(KeyCode key) { return State().KeyDown(key); }
 bool Input::GetKeyUp(KeyCode key) { return State().KeyUp(key); }
+bool Input::ClaimKeyDown(KeyCode key) { return State().ClaimKeyDown(key); }
+bool Input::IsKeyDownClaimed(KeyCode key) { return State().KeyDownClaimed(key); }
 
 float Input::GetAxis(std::string_view name) { return State().Axis(name); }
 float Input::GetAxisRaw(std::string_view name) { return State().AxisRaw(name); }

@@ -26,6 +26,11 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // For a press that only one reader may act on (Escape: the pause menu takes it, else the
+    // executable quits): true when the key was pressed this frame and nobody claimed it yet,
+    // and claims it. IsKeyDownClaimed tells the later readers.
+    static bool ClaimKeyDown(KeyCode key);
+    static bool IsKeyDownClaimed(KeyCode key);
 
     // Named axes of the input map (InputMap.h): smoothed, and raw (no smoothing). Keyboard
     // and gamepad sources read -1..1; mouse axes are scaled deltas. An unknown name logs one

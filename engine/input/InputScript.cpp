@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Log.h"
+#include "engine/data/ContentFile.h"
 #include "engine/input/InputSystem.h"
 
 namespace engine {
@@ -148,14 +146,12 @@ std::optional<InputScript::Event> ParseLine(const std::vector<std::string_view>&
 } // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    const std::optional<std::string> text = ContentFile::Read(path);
+    if (!text) {
         Log::Error(path + ": the input script cannot be read");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(*text, path);
 }
 
 InputScript InputScript::Parse(std::string_view text, std::string file) {

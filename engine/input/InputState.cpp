@@ -100,6 +100,7 @@ bool InputState::HoldAxis(std::string_view name, std::optional<float> value) {
 
 void InputState::BeginFrame(float unscaledDeltaTime) {
     _Keys.Flip();
+    std::fill(_ClaimedKeys.begin(), _ClaimedKeys.end(), std::uint8_t{0});
     _MouseButtons.Flip();
     _MousePosition = _LiveMousePosition;
     _MouseDelta = _PendingMouseDelta;
@@ -186,6 +187,18 @@ bool InputState::KeyUp(KeyCode key) const {
         return !_PadKeys[static_cast<std::size_t>(pad)] && _PadKeysBefore[static_cast<std::size_t>(pad)];
     }
     return _Keys.Up(KeyIndex(key));
+}
+
+bool InputState::ClaimKeyDown(KeyCode key) {
+    const std::size_t index = static_cast<std::size_t>(static_cast<int>(key));
+    if (!KeyDown(key) || index >= _ClaimedKeys.size() || _ClaimedKeys[index] != 0) return false;
+    _ClaimedKeys[index] = 1;
+    return true;
+}
+
+bool InputState::KeyDownClaimed(KeyCode key) const {
+    const std::size_t index = static_cast<std::size_t>(static_cast<int>(key));
+    return index < _ClaimedKeys.size() && _ClaimedKeys[index] != 0;
 }
 
 int InputState::AxisIndex(std::string_view name) {

@@ -60,6 +60,9 @@ public:
     bool KeyHeld(KeyCode key) const;
     bool KeyDown(KeyCode key) const;
     bool KeyUp(KeyCode key) const;
+    // A press claimed by one reader this frame (Input::ClaimKeyDown); cleared each frame.
+    bool ClaimKeyDown(KeyCode key);
+    bool KeyDownClaimed(KeyCode key) const;
     // Unknown names log one error line each, once per name, and read 0 / false.
     float Axis(std::string_view name);
     float AxisRaw(std::string_view name);
@@ -96,6 +99,7 @@ private:
     InputMap _Map;
     ButtonStates _Keys{static_cast<std::size_t>(KeyCodeCount)};
     ButtonStates _MouseButtons{static_cast<std::size_t>(MouseButtonCount)};
+    std::vector<std::uint8_t> _ClaimedKeys = std::vector<std::uint8_t>(static_cast<std::size_t>(KeyCodeCount), 0);
     Vector2 _LiveMousePosition{0, 0}, _PendingMouseDelta{0, 0}, _PendingScroll{0, 0};
     Vector2 _MousePosition{0, 0}, _MouseDelta{0, 0}, _MouseScroll{0, 0};
     TouchTracker _Touches;

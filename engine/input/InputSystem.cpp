@@ -48,6 +48,8 @@ KeyCode KeyFromSdl(SDL_Keycode sym) {
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sym - SDLK_F1));
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (sym - SDLK_KP_1));
     static const std::pair<SDL_Keycode, KeyCode> others[] = {
+        // A phone's back button acts as Escape (pause, or leave from the home menu).
+        {SDLK_AC_BACK, KeyCode::Escape},
         {SDLK_UP, KeyCode::Up}, {SDLK_DOWN, KeyCode::Down}, {SDLK_LEFT, KeyCode::Left}, {SDLK_RIGHT, KeyCode::Right},
         {SDLK_SPACE, KeyCode::Space}, {SDLK_RETURN, KeyCode::Return}, {SDLK_ESCAPE, KeyCode::Escape},
         {SDLK_TAB, KeyCode::Tab}, {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_DELETE, KeyCode::Delete},
@@ -239,6 +241,10 @@ void Dispatch(const SDL_Event& event, WindowEvents& window) {
 void InputSystem::Open() {
     Backend& back = Back();
     if (!back.Open) {
+        // Touches are touches: SDL must not also report them as mouse clicks (the UI would
+        // see each tap twice), and a phone's back button must reach the game as a key.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         // The window (video) belongs to the renderer; input needs only events and pads.
         const Uint32 wanted = SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
         if (SDL_InitSubSystem(wanted) == 0) {

@@ -79,6 +79,7 @@ namespace engine {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                                               \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                                                     \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                               \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                                                       \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                                               \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                                 \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                                             \
@@ -97,6 +98,18 @@ struct GlApi {
     // Fills every pointer through `loader`; false (and `missing` names the first absent
     // function) when one cannot be found.
     bool Load(Loader loader, const char** missing);
+};
+
+// A framebuffer that draws into an RGBA8 colour and a 24-bit depth renderbuffer of one size
+// (the offscreen window's image, the back end's scaled-down views).
+struct GlImageTarget {
+    GLuint Framebuffer = 0, Color = 0, Depth = 0;
+
+    // Makes the three objects (on an empty target) and leaves the framebuffer bound; false
+    // when the framebuffer is incomplete (the objects stay for Release).
+    bool Create(const GlApi& gl, int width, int height);
+    // Deletes what exists; the target is empty again.
+    void Release(const GlApi& gl);
 };
 
 } // namespace engine

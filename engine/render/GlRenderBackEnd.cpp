@@ -198,7 +198,7 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     // The sun's shadow map: a depth texture compared in hardware (2x2 filtered).
     _Gl.GenTextures(1, &_ShadowMap);
     _Gl.BindTexture(GL_TEXTURE_2D, _ShadowMap);
-    _Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, RenderSystem::ShadowMapSize, RenderSystem::ShadowMapSize, 0,
+    _Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _ShadowResolution, _ShadowResolution, 0,
                    GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -247,6 +247,43 @@ void GlRenderBackEnd::Release() {
         if (texture != 0) _Gl.DeleteTextures(1, &texture);
     }
     if (_ShadowFramebuffer != 0) _Gl.DeleteFramebuffers(1, &_ShadowFramebuffer);
+    ReleaseScaledTarget();
+}
+
+bool GlRenderBackEnd::PrepareScaledTarget(glm::ivec2 size) {
+    if (_Scaled.Image.Framebuffer != 0 && _Scaled.Size == size) return true;
+    ReleaseScaledTarget();
+    _Scaled.Size = size;
+    if (_Scaled.Image.Create(_Gl, size.x, size.y)) return true;
+    // Draw at full size rather than not at all.
+    ReleaseScaledTarget();
+    return false;
+}
+
+void GlRenderBackEnd::ReleaseScaledTarget() {
+    _Scaled.Image.Release(_Gl);
+    _Scaled.Size = {0, 0};
+    _Scaled.Active = false;
+}
+
+void GlRenderBackEnd::ResolveScaledTarget() {
+    if (!_Scaled.Active || _Scaled.Resolved) return;
+    _Scaled.Resolved = true;
+    const glm::ivec2 size = _Size();
+    _Gl.Disable(GL_SCISSOR_TEST);
+    _Gl.BindFramebuffer(GL_READ_FRAMEBUFFER, _Scaled.Image.Framebuffer);
+    _Gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, _Framebuffer);
+    _Gl.BlitFramebuffer(0, 0, _Scaled.Size.x, _Scaled.Size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
+}
+
+void GlRenderBackEnd::ResizeShadowMap(int resolution) {
+    if (resolution == _ShadowResolution) return;
+    _ShadowResolution = resolution;
+    _Gl.BindTexture(GL_TEXTURE_2D, _ShadowMap);
+    _Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    _Gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
 GlRenderBackEnd::GpuMesh* GlRenderBackEnd::Upload(const Mesh& mesh) {
@@ -388,11 +425,25 @@ void GlRenderBackEnd::BeginFrame(const RenderFrame& frame) {
     _Gl.DepthMask(GL_TRUE);
     _Gl.ClearColor(0, 0, 0, 1);
     _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    _Scaled.Scale = std::clamp(frame.RenderScale, 0.25f, 1.f);
+    _Scaled.Resolved = false;
+    _Scaled.Active = false;
+    if (_Scaled.Scale < 1.f) {
+        const glm::ivec2 size(std::max(1, static_cast<int>(std::lround(frame.Width * _Scaled.Scale))),
+                              std::max(1, static_cast<int>(std::lround(frame.Height * _Scaled.Scale))));
+        _Scaled.Active = PrepareScaledTarget(size);
+        if (_Scaled.Active) {
+            _Gl.Viewport(0, 0, size.x, size.y);
+            _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
 }
 
 void GlRenderBackEnd::DrawShadowMap(const ShadowView& shadow) {
+    ResizeShadowMap(std::clamp(shadow.Resolution, 16, 4096));
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _ShadowFramebuffer);
-    _Gl.Viewport(0, 0, RenderSystem::ShadowMapSize, RenderSystem::ShadowMapSize);
+    _Gl.Viewport(0, 0, _ShadowResolution, _ShadowResolution);
     _Gl.Disable(GL_SCISSOR_TEST);
     _Gl.Disable(GL_BLEND);
     _Gl.Enable(GL_DEPTH_TEST);
@@ -554,8 +605,12 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     const bool shadow = view.Shadow != nullptr && SupportsShadows() && !view.Shadow->Casters.empty();
     if (shadow) DrawShadowMap(*view.Shadow);
 
-    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
-    const glm::ivec4 r = view.Viewport;
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, ViewTarget());
+    glm::ivec4 r = view.Viewport;
+    if (_Scaled.Active) {
+        const auto scaled = [this](int pixels) { return static_cast<int>(std::lround(pixels * _Scaled.Scale)); };
+        r = {scaled(r.x), scaled(r.y), std::max(1, scaled(r.z)), std::max(1, scaled(r.w))};
+    }
     _Gl.Viewport(r.x, r.y, r.z, r.w);
     _Gl.Scissor(r.x, r.y, r.z, r.w);
     _Gl.Enable(GL_SCISSOR_TEST);
@@ -623,7 +678,7 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     if (shadow) {
         // Clip space to texture space happens in the shader (* 0.5 + 0.5).
         _Gl.UniformMatrix4fv(_Lit.ShadowMatrix, 1, GL_FALSE, glm::value_ptr(view.Shadow->LightViewProjection));
-        _Gl.Uniform1f(_Lit.ShadowTexel, 1.f / RenderSystem::ShadowMapSize);
+        _Gl.Uniform1f(_Lit.ShadowTexel, 1.f / static_cast<float>(_ShadowResolution));
         // Depth of the ortho box runs over its z extent; see RenderSystem's shadow volume.
         const glm::mat4& m = view.Shadow->LightViewProjection;
         const float depthPerMetre = glm::length(glm::vec3(m[0][2], m[1][2], m[2][2])) * 0.5f;
@@ -651,6 +706,7 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
 }
 
 void GlRenderBackEnd::DrawOverlay(const OverlayBatch& batch) {
+    ResolveScaledTarget();
     if (batch.Commands().empty()) return;
     const glm::ivec2 size = _Size();
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
@@ -691,6 +747,7 @@ void GlRenderBackEnd::DrawOverlay(const OverlayBatch& batch) {
 }
 
 void GlRenderBackEnd::EndFrame() {
+    ResolveScaledTarget();
     const GLenum error = _Gl.GetError();
     if (error != GL_NO_ERROR && !_ReportedError) {
         // Once: a broken frame repeats every frame.

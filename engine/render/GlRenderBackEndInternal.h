@@ -3,6 +3,9 @@
 // it into one framebuffer of the current context (the window's, or an offscreen one), and
 // keeps GPU copies of meshes and textures, re-uploaded when their Version() changes and
 // freed some frames after the CPU object is gone. All calls need its context current.
+// A frame with a RenderScale below 1 draws its views into a smaller image of its own, which
+// is stretched over the framebuffer (linear filtering) before the overlay is drawn at full
+// size; the sun's shadow map follows the resolution each view asks for.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +101,13 @@ private:
     void DrawParticles(const RenderView& view);
     void DrawTrails(const RenderView& view);
     void SetBlend(EffectBlend blend);
+    // The framebuffer the views of this frame draw into.
+    GLuint ViewTarget() const { return _Scaled.Active ? _Scaled.Image.Framebuffer : _Framebuffer; }
+    bool PrepareScaledTarget(glm::ivec2 size);
+    void ReleaseScaledTarget();
+    // Stretches the scaled image over the framebuffer, once per frame.
+    void ResolveScaledTarget();
+    void ResizeShadowMap(int resolution);
 
     GlApi _Gl;
     std::function<glm::ivec2()> _Size;
@@ -119,6 +129,15 @@ private:
     GLuint _OverlayVao = 0, _OverlayVertices = 0, _OverlayIndices = 0;
     GLuint _White = 0;
     GLuint _ShadowFramebuffer = 0, _ShadowMap = 0;
+    int _ShadowResolution = 1024; // texels a side of _ShadowMap
+
+    struct ScaledTarget {
+        GlImageTarget Image;
+        glm::ivec2 Size{0, 0}; // pixels, as allocated
+        float Scale = 1;       // this frame's
+        bool Active = false;   // this frame draws its views here
+        bool Resolved = false; // and has stretched them over the framebuffer
+    } _Scaled;
 
     // Per view, for the draw calls.
     const Material* _LastMaterial = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -105,8 +106,16 @@ void ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
     for (int i = 0; i < count; ++i) EmitOne(&params);
 }
 
-void ParticleSystem::EmitOne(const ParticleEmitParams* params) {
-    if (static_cast<int>(_Particles.size()) >= MaxParticles) return;
+bool ParticleSystem::EmitOne(const ParticleEmitParams* params) {
+    if (static_cast<int>(_Particles.size()) >= MaxParticles) return false;
+    // The quality level thins every kind of emission alike, evenly: each request adds the
+    // share to a carry and a particle leaves whenever a whole one has built up.
+    const float share = QualitySettings::Current().ParticleShare;
+    if (share < 1.f) {
+        _ShareCarry += share;
+        if (_ShareCarry < 1.f) return true;
+        _ShareCarry -= 1.f;
+    }
     // Local start point and direction from the shape.
     Vector3 local(0.f);
     Vector3 direction(0, 0, 1);
@@ -149,6 +158,7 @@ void ParticleSystem::EmitOne(const ParticleEmitParams* params) {
     Apply(particle);
     _Particles.push_back(particle);
     _Bounds.Encapsulate(particle.Position);
+    return true;
 }
 
 void ParticleSystem::Apply(Particle& particle) const {
@@ -198,8 +208,8 @@ void ParticleSystem::Simulate(float deltaSeconds) {
             const Vector3 step = position - _LastPosition;
             for (int k = 0; k < owed; ++k) {
                 const std::size_t before = _Particles.size();
-                EmitOne(nullptr);
-                if (_Particles.size() == before) break;
+                if (!EmitOne(nullptr)) break; // full
+                if (_Particles.size() == before) continue; // thinned by the quality level
                 const float back = static_cast<float>(owed - 1 - k) / static_cast<float>(owed);
                 _Particles.back().Position -= step * back;
             }

@@ -15,6 +15,9 @@
 //   when PlayOnAwake is set (so an activated looping system starts).
 // Emit() works whether or not the system plays; those particles are simulated all the same
 // while the object is active.
+// Quality: the current level's ParticleShare (QualitySettings.h) of what is asked for, by
+// the rates, bursts and Emit() alike, is emitted, spread evenly (a share of 0.5 emits every
+// second particle).
 // Random values come from the system's own generator: RandomSeed, when not 0, restarts it at
 // every restart of the system, so the same inputs give the same particles.
 #include <cstdint>
@@ -172,7 +175,8 @@ private:
     template <class F>
     void ForEachInTree(F&& action);
     void Restart();
-    void EmitOne(const ParticleEmitParams* params);
+    // False when the system is full; true when a particle left or the quality thinned it away.
+    bool EmitOne(const ParticleEmitParams* params);
     void Apply(Particle& particle) const;  // size and colour over lifetime
     void EmitBursts(float from, float to); // bursts timed in [from, to)
     void Pack(std::vector<ParticleVertex>& out) const;
@@ -182,6 +186,7 @@ private:
     Random _Random{1};
     Vector3 _LastPosition{0.f};
     double _RateCarry = 0; // fractional particles owed by the rates
+    float _ShareCarry = 0; // quality: fractional particles let through, see EmitOne
     float _Time = 0;
     bool _Playing = false;
     bool _Emitting = false;

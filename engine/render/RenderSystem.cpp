@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
@@ -162,6 +163,7 @@ void RenderSystem::RenderFrame(float deltaSeconds) {
     engine::RenderFrame frame;
     frame.Width = width;
     frame.Height = height;
+    frame.RenderScale = QualitySettings::Current().RenderScale;
     frame.ParticleVertices = _ParticleVertices;
     frame.TrailVertices = _TrailVertices;
     backEnd.BeginFrame(frame);
@@ -252,7 +254,8 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
 
     record.HasShadow = false;
     record.CastersBegin = record.CastersEnd = static_cast<std::uint32_t>(_Casters.size());
-    if (ShadowsEnabled && record.SunLight != nullptr && record.SunLight->Shadows && BackEnd().SupportsShadows()) {
+    if (ShadowsEnabled && QualitySettings::Current().ShadowResolution > 0 && record.SunLight != nullptr &&
+        record.SunLight->Shadows && BackEnd().SupportsShadows()) {
         GatherShadowCasters(record, camera, _LightData[static_cast<std::size_t>(record.Sun)]);
     }
 
@@ -327,10 +330,11 @@ void RenderSystem::PickLights(ViewRecord& record, const Frustum& frustum) {
 }
 
 void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera, const LightData& sun) {
-    // A sphere around the near part of the view (up to ShadowDistance) keeps the shadow box
-    // the same size however the camera turns, so shadows do not swim.
+    // A sphere around the near part of the view (up to the quality's shadow distance) keeps the
+    // shadow box the same size however the camera turns, so shadows do not swim.
+    const QualityLevel& quality = QualitySettings::Current();
     const float nearDistance = camera.SafeNear();
-    const float farDistance = std::clamp(ShadowDistance, nearDistance + 1.f, camera.SafeFar());
+    const float farDistance = std::clamp(quality.ShadowDistance, nearDistance + 1.f, camera.SafeFar());
     const float tanY = std::tan(std::clamp(camera.FieldOfView, 1e-2f, 179.f) * math::Deg2Rad * 0.5f);
     const float tanX = tanY * static_cast<float>(record.View.Viewport.z) / static_cast<float>(record.View.Viewport.w);
     const float middle = (nearDistance + farDistance) * 0.5f;
@@ -343,7 +347,8 @@ void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera,
     const Vector3 up = std::abs(direction.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
     glm::mat4 lightView = glm::lookAtLH(Vector3(0.f), direction, up);
     // Snap the centre to whole shadow-map texels so that moving the camera does not shimmer.
-    const float texel = 2.f * radius / static_cast<float>(ShadowMapSize);
+    record.Shadow.Resolution = quality.ShadowResolution;
+    const float texel = 2.f * radius / static_cast<float>(quality.ShadowResolution);
     Vector3 lightCenter = Vector3(lightView * glm::vec4(center, 1.f));
     lightCenter.x = std::floor(lightCenter.x / texel) * texel;
     lightCenter.y = std::floor(lightCenter.y / texel) * texel;

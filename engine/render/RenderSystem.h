@@ -11,6 +11,9 @@
 //   3. packs the vertices of visible particles and trails once for all cameras;
 //   4. hands everything to the back end, then raises OnOverlay with a cleared OverlayBatch
 //      and draws that batch over the image.
+// The current quality level (QualitySettings.h) sets the sun's shadow (map resolution, 0 for
+// none, and the distance it covers; the shadow box snaps to whole texels of the map) and the
+// scale the back end draws the 3D views at (the overlay is always drawn at full size).
 // A scene's system draws through RenderSystem::DefaultBackEnd() (the window's OpenGL device
 // when the executable opened one), else through its own null back end. Per-frame work
 // reuses the system's buffers: once they have grown, a frame allocates nothing.
@@ -53,7 +56,6 @@ struct RenderStats {
 class RenderSystem : public SceneService {
 public:
     static constexpr int MaxLocalLights = 8;
-    static constexpr int ShadowMapSize = 1024; // texels a side; the shadow box snaps to whole texels
     static constexpr int DefaultScreenWidth = 1280;
     static constexpr int DefaultScreenHeight = 720;
 
@@ -74,8 +76,7 @@ public:
     int ScreenHeight() const;
 
     SkyConfig Sky;
-    bool ShadowsEnabled = true; // quality switch: false drops the sun shadow whatever the lights say
-    float ShadowDistance = 60;  // m: the sun's shadow covers the view up to this distance
+    bool ShadowsEnabled = true; // false drops the sun shadow whatever the lights and quality say
     Material DefaultMaterial;   // drawn for mesh renderers without any material
 
     // Raised once per frame after the 3D views; fill the batch to draw over them.

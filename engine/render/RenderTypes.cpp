@@ -9,6 +9,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -19,6 +20,7 @@ void RegisterRenderTypes() {
         TypeRegistry::RegisterAsset<Mesh>("Mesh");
         TypeRegistry::RegisterAsset<Material>("Material");
         TypeRegistry::RegisterAsset<Texture>("Texture");
+        TypeRegistry::RegisterAsset<QualitySettings>("QualitySettings");
         TypeRegistry::RegisterComponent<MeshFilter>("MeshFilter");
         TypeRegistry::RegisterComponent<MeshRenderer>("MeshRenderer");
         TypeRegistry::RegisterComponent<Camera>("Camera");

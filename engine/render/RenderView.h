@@ -77,6 +77,7 @@ struct EffectBatch {
 // The sun's shadow map for one view.
 struct ShadowView {
     glm::mat4 LightViewProjection{1.f}; // world to the light's clip space
+    int Resolution = 1024;              // texels a side of the map (the quality level's)
     std::span<const DrawItem> Casters;  // opaque items that cast, any order
 };
 
@@ -101,6 +102,7 @@ struct RenderView {
 struct RenderFrame {
     int Width = 0; // pixels
     int Height = 0;
+    float RenderScale = 1; // the views are drawn at this share of Width and Height, then scaled up
     std::span<const ParticleVertex> ParticleVertices;
     std::span<const TrailVertex> TrailVertices; // each trail a strip of vertex pairs
 };

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/Resources.h"
 
 namespace engine {
@@ -34,14 +35,14 @@ void Texture::OnLoaded() {
     if (!Image.empty()) {
         if (!IsSafeRelative(Image))
             return fail("Image", "'" + Image + "' must be relative and stay inside the content folder");
-        for (const std::filesystem::path& folder : Resources::ContentFolders()) {
-            std::error_code error;
-            const std::filesystem::path file = folder / Image;
-            if (!std::filesystem::is_regular_file(file, error)) continue;
+        const std::optional<std::filesystem::path> file = Resources::FindFile(Image);
+        const std::optional<std::string> bytes = file ? ContentFile::Read(*file) : std::nullopt;
+        if (bytes) {
             int width = 0, height = 0, channels = 0;
             // Images store their top row first; ours run bottom to top like GL textures.
             stbi_set_flip_vertically_on_load(1);
-            stbi_uc* data = stbi_load(file.string().c_str(), &width, &height, &channels, 4);
+            stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                  static_cast<int>(bytes->size()), &width, &height, &channels, 4);
             stbi_set_flip_vertically_on_load(0);
             if (data == nullptr)
                 return fail("Image", "'" + Image + "' cannot be decoded (" + stbi_failure_reason() + ")");

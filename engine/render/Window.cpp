@@ -23,7 +23,7 @@ struct WindowState {
     EGLDisplay Display = EGL_NO_DISPLAY;
     EGLContext EglContext = EGL_NO_CONTEXT;
     // Offscreen target.
-    GLuint Framebuffer = 0, ColorBuffer = 0, DepthBuffer = 0;
+    GlImageTarget Offscreen; // the image a surfaceless context draws into
     int Width = 0, Height = 0;
     GlApi Gl;
     std::unique_ptr<GlRenderBackEnd> BackEnd;
@@ -158,17 +158,7 @@ bool MakeOffscreenTarget(WindowState& state, const WindowConfig& config, std::st
     const GlApi& gl = state.Gl;
     state.Width = std::max(config.Width, 1);
     state.Height = std::max(config.Height, 1);
-    gl.GenRenderbuffers(1, &state.ColorBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, state.ColorBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, state.Width, state.Height);
-    gl.GenRenderbuffers(1, &state.DepthBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, state.DepthBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, state.Width, state.Height);
-    gl.GenFramebuffers(1, &state.Framebuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, state.Framebuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, state.ColorBuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, state.DepthBuffer);
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!state.Offscreen.Create(gl, state.Width, state.Height)) {
         failure = "the offscreen framebuffer is incomplete";
         return false;
     }
@@ -178,6 +168,16 @@ bool MakeOffscreenTarget(WindowState& state, const WindowConfig& config, std::st
 } // namespace
 
 Window::Window() : _State(std::make_unique<WindowState>()) {}
+
+bool Window::DisplayAvailable() {
+#if defined(__ANDROID__) || defined(__APPLE__) || defined(_WIN32)
+    return true;
+#else
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#endif
+}
 
 Window::~Window() { Close(); }
 
@@ -212,7 +212,7 @@ bool Window::Open(const WindowConfig& config) {
     if (opened && IsOffscreen()) opened = MakeOffscreenTarget(state, config, failure);
     if (opened) {
         state.BackEnd = std::make_unique<GlRenderBackEnd>(
-            state.Gl, [this] { return _State->Size(); }, state.Framebuffer);
+            state.Gl, [this] { return _State->Size(); }, state.Offscreen.Framebuffer);
         opened = state.BackEnd->Initialize(failure);
     }
     if (!opened) {
@@ -235,12 +235,7 @@ void Window::Close() {
         state.BackEnd->Release();
         state.BackEnd.reset();
     }
-    if (state.Framebuffer != 0) {
-        state.Gl.DeleteFramebuffers(1, &state.Framebuffer);
-        state.Gl.DeleteRenderbuffers(1, &state.ColorBuffer);
-        state.Gl.DeleteRenderbuffers(1, &state.DepthBuffer);
-        state.Framebuffer = state.ColorBuffer = state.DepthBuffer = 0;
-    }
+    if (state.Offscreen.Framebuffer != 0) state.Offscreen.Release(state.Gl);
     if (state.EglContext != EGL_NO_CONTEXT) {
         eglMakeCurrent(state.Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(state.Display, state.EglContext);
@@ -282,8 +277,8 @@ bool Window::ReadPixels(std::vector<std::uint8_t>& pixels) const {
     const WindowState& state = *_State;
     const glm::ivec2 size = state.Size();
     pixels.resize(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
-    state.Gl.BindFramebuffer(GL_FRAMEBUFFER, state.Framebuffer);
-    if (state.Framebuffer == 0) state.Gl.ReadBuffer(GL_BACK);
+    state.Gl.BindFramebuffer(GL_FRAMEBUFFER, state.Offscreen.Framebuffer);
+    if (state.Offscreen.Framebuffer == 0) state.Gl.ReadBuffer(GL_BACK);
     state.Gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     state.Gl.ReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return state.Gl.GetError() == GL_NO_ERROR;

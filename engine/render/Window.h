@@ -42,6 +42,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Whether the platform can show a window: a phone always can; a desktop when it has an
+    // X11 or Wayland display to talk to (without one only an offscreen image can be made).
+    static bool DisplayAvailable();
+
     // Opens as configured; false, with one information line saying why, when no GL context
     // can be made (the caller then runs with the null back end).
     bool Open(const WindowConfig& config);

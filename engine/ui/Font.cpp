@@ -3,11 +3,11 @@
 #include <stb_truetype.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/data/ContentFile.h"
 #include "engine/data/Resources.h"
 #include "engine/ui/Utf8.h"
 
@@ -29,7 +29,10 @@ Font::~Font() = default;
 
 Font& Font::Default() {
     static Font font;
-    static const bool loaded = font.LoadFromFile(DefaultFile, DefaultPixelSize);
+    static const bool loaded = [] {
+        const std::optional<std::filesystem::path> shipped = Resources::FindFile(DefaultContentPath);
+        return font.LoadFromFile(shipped ? shipped->string() : std::string(DefaultFile), DefaultPixelSize);
+    }();
     (void)loaded;
     return font;
 }
@@ -45,14 +48,13 @@ void Font::Clear() {
 }
 
 bool Font::LoadFromFile(const std::string& path, float pixelSize) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    const std::optional<std::string> bytes = ContentFile::Read(path);
+    if (!bytes) {
         Clear();
         Log::Error(path + ": the font file cannot be read; text drawn with it draws nothing");
         return false;
     }
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return LoadFromMemory(std::move(data), pixelSize, path);
+    return LoadFromMemory(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), pixelSize, path);
 }
 
 bool Font::LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::string_view name) {
@@ -147,20 +149,13 @@ void Font::OnLoaded() {
             Log::Error(where + ": File: '" + File + "' must be absolute or stay inside the content folders");
             return;
         }
-        bool found = false;
-        for (const auto& folder : Resources::ContentFolders()) {
-            std::error_code error;
-            if (std::filesystem::is_regular_file(folder / File, error)) {
-                file = folder / File;
-                found = true;
-                break;
-            }
-        }
+        const std::optional<std::filesystem::path> found = Resources::FindFile(File);
         if (!found) {
             Log::Error(where + ": File: '" + File +
                        "' is not in the content folders; text drawn with it draws nothing");
             return;
         }
+        file = *found;
     }
     LoadFromFile(file.string(), PixelSize);
 }

@@ -7,8 +7,8 @@
 // text drawn at another size scales them by size / LoadedPixelSize() (the atlas is scaled,
 // not re-rasterised).
 //
-// As a content asset: {"type": "Font", "File": "/usr/share/fonts/...ttf", "PixelSize": 32};
-// File is an absolute path or a path inside a content folder. A font that cannot be loaded
+// As a content asset: {"type": "Font", "File": "fonts/DejaVuSans.ttf", "PixelSize": 32};
+// File is a path inside a content folder (or an absolute path). A font that cannot be loaded
 // logs one error line and stays unloaded: text drawn with it draws nothing.
 #include <array>
 #include <cstdint>
@@ -26,7 +26,10 @@ namespace engine {
 
 class Font : public Asset {
 public:
-    static constexpr const char* DefaultFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // The UI's font ships with the content: the build copies DejaVu Sans (and its licence)
+    // into its content folder; DefaultFile is that copy, for processes without content folders.
+    static constexpr const char* DefaultContentPath = "fonts/DejaVuSans.ttf";
+    static constexpr const char* DefaultFile = WHEELHOUSE_GENERATED_CONTENT_DIR "/fonts/DejaVuSans.ttf";
     static constexpr float DefaultPixelSize = 32;
 
     // Designer fields, read by OnLoaded.
@@ -36,8 +39,9 @@ public:
     Font();
     ~Font() override;
 
-    // DejaVu Sans at DefaultPixelSize, loaded on first use (package fonts-dejavu-core); when
-    // the file is missing it logs one error line once and stays unloaded.
+    // DejaVu Sans at DefaultPixelSize, loaded on first use from the content folders
+    // (DefaultContentPath), else from the build's copy (DefaultFile); when neither can be
+    // read it logs one error line once and stays unloaded.
     static Font& Default();
 
     // Replaces the font with the file's. False, with one error line, when it cannot be read

@@ -49,37 +49,53 @@ bool CarControllerInput::IsPointerOverUIObject(const engine::Vector3& touchPos) 
 
 void CarControllerInput::UpdateTouches() {
     const auto& touches = engine::Input::Touches();
-    const int count = static_cast<int>(touches.size());
-    if (count != TouchCount) {
-        if (count > TouchCount && !ManualCameraRotation) {
-            RotateTouchId = -1;
-            for (const engine::Touch& touch : touches) {
-                if (touch.Phase != engine::TouchPhase::Began) continue;
-                RotateTouchId = touch.FingerId;
-                if (!IsPointerOverUIObject(engine::Vector3(touch.Position, 0.f))) ManualCameraRotation = true;
-                break;
-            }
-        } else if (count < TouchCount && ManualCameraRotation) {
-            ManualCameraRotation = false;
-            RotateTouchId = -1;
-            for (const engine::Touch& touch : touches) {
-                if (IsPointerOverUIObject(engine::Vector3(touch.Position, 0.f))) continue;
-                RotateTouchId = touch.FingerId;
-                ManualCameraRotation = true;
-                break;
-            }
+    // A finger that lands on a control belongs to it for as long as it stays down, wherever
+    // it slides: it never turns the camera.
+    for (const engine::Touch& touch : touches) {
+        if (touch.Phase != engine::TouchPhase::Began || touch.FingerId < 0 || touch.FingerId >= MaxTrackedFingers) continue;
+        const std::uint32_t bit = 1u << touch.FingerId;
+        if (IsPointerOverUIObject(engine::Vector3(touch.Position, 0.f))) {
+            _FingersOnUi |= bit;
+        } else {
+            _FingersOnUi &= ~bit;
         }
-        TouchCount = count;
     }
-    // Finger ids are small slot numbers here, so the id doubles as the list position.
-    if (RotateTouchId < count) {
-        if (RotateTouchId >= 0) {
-            Touch = touches[static_cast<std::size_t>(RotateTouchId)];
-            ViewDelta = Touch.DeltaPosition;
-        }
-    } else {
+    // Finger ids are slot numbers, so the turning finger is looked up by its id, not by its
+    // place in the list (which shifts when an earlier finger lifts).
+    const engine::Touch* rotating = ManualCameraRotation ? FindLiveTouch(RotateTouchId) : nullptr;
+    if (rotating == nullptr) {
+        ManualCameraRotation = false;
         RotateTouchId = -1;
+        for (const engine::Touch& touch : touches) {
+            if (!IsLive(touch) || StartedOnUi(touch.FingerId)) continue;
+            rotating = &touch;
+            RotateTouchId = touch.FingerId;
+            ManualCameraRotation = true;
+            break;
+        }
     }
+    TouchCount = static_cast<int>(touches.size());
+    if (rotating != nullptr) {
+        Touch = *rotating;
+        ViewDelta = rotating->DeltaPosition;
+    } else {
+        ViewDelta = engine::Vector2(0.f);
+    }
+}
+
+bool CarControllerInput::IsLive(const engine::Touch& touch) {
+    return touch.Phase != engine::TouchPhase::Ended && touch.Phase != engine::TouchPhase::Canceled;
+}
+
+bool CarControllerInput::StartedOnUi(int fingerId) const {
+    return fingerId < 0 || fingerId >= MaxTrackedFingers || (_FingersOnUi & (1u << fingerId)) != 0;
+}
+
+const engine::Touch* CarControllerInput::FindLiveTouch(int fingerId) {
+    for (const engine::Touch& touch : engine::Input::Touches()) {
+        if (touch.FingerId == fingerId) return IsLive(touch) ? &touch : nullptr;
+    }
+    return nullptr;
 }
 
 void CarControllerInput::UpdateKeys() {

@@ -3,6 +3,7 @@
 // steering, tracks the finger that turns the camera and turns key presses into one-shot car
 // commands. Bound to a car it becomes the car's control source; the on-screen controls write
 // into it through the setters.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -66,9 +67,9 @@ public:
     engine::Vector2 ViewDelta{0.f};   // camera-rotation input of this frame (degrees for the rig)
     bool ManualCameraRotation = false; // the player turns the camera by hand
     engine::Event<> OnChangeViewAction;
-    int TouchCount = 0;
-    engine::Touch Touch;
-    int RotateTouchId = 0;
+    int TouchCount = 0;   // touches seen by the last touch tracking
+    engine::Touch Touch;  // the turning finger as read last
+    int RotateTouchId = 0; // finger id (slot) of the finger turning the camera, -1 for none
     int PrevDpadValue[2] = {0, 0};
     bool DpadUpDown = false, DpadDownDown = false, DpadLeftDown = false, DpadRightDown = false;
 
@@ -112,9 +113,18 @@ public:
     static void Reflect(Builder& type);
 
 private:
+    static constexpr int MaxTrackedFingers = 32;
+
+    // Phones: the first finger that landed on free screen space (not on a UI element) and is
+    // still down turns the camera; when it lifts, the next such finger takes over.
     void UpdateTouches();
+    static bool IsLive(const engine::Touch& touch);
+    bool StartedOnUi(int fingerId) const;
+    static const engine::Touch* FindLiveTouch(int fingerId);
     void UpdateKeys();
     void UpdateDpad();
+
+    std::uint32_t _FingersOnUi = 0; // slots whose finger landed on a UI element
 };
 
 template <class Builder>

@@ -1,7 +1,9 @@
 #pragma once
 // What the player on foot asks for each frame: walking and looking input, and entering a car.
-// The on-screen sticks and the enter button of phones come with the mobile controls; until
-// then the walker reads the keyboard, mouse and gamepad only.
+// Keys, mouse and gamepad through the named axes; on phones the on-screen sticks and enter
+// button below PfrentForUI (shown on phones only): while the move stick is dragged it gives
+// MoveInput; while the look stick is dragged or any finger is down, the look stick's value
+// times MobileViewMultiplier gives ViewInput (a finger elsewhere thus does not look around).
 #include <string>
 
 #include "engine/core/Component.h"
@@ -10,6 +12,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/KeyCode.h"
+#include "game/player/ButtonCustom.h"
+#include "game/player/MobileStickUI.h"
 
 namespace game {
 
@@ -22,7 +26,9 @@ public:
     engine::KeyCode EnterExitKeyboardKey = engine::KeyCode::F;
     engine::KeyCode EnterExitGamepadKey = engine::KeyCode::GamepadButton3;
     engine::Ref<engine::SceneObject> PfrentForUI; // parent of the on-screen sticks, shown on phones only
-    float MobileViewMultiplier = 10;
+    engine::Ref<MobileStickUI> MoveStick, ViewStick;
+    float MobileViewMultiplier = 10; // look input per unit of the look stick
+    engine::Ref<ButtonCustom> EntrerInCarBtn;
 
     engine::Event<> OnEntrerInCar;
     engine::Vector2 MoveInput{0.f};
@@ -40,7 +46,10 @@ public:
         type.Field("EnterExitKeyboardKey", &CharacterInput::EnterExitKeyboardKey);
         type.Field("EnterExitGamepadKey", &CharacterInput::EnterExitGamepadKey);
         type.Field("PfrentForUI", &CharacterInput::PfrentForUI);
+        type.Field("MoveStick", &CharacterInput::MoveStick);
+        type.Field("ViewStick", &CharacterInput::ViewStick);
         type.Field("MobileViewMultiplier", &CharacterInput::MobileViewMultiplier);
+        type.Field("EntrerInCarBtn", &CharacterInput::EntrerInCarBtn);
     }
 };
 

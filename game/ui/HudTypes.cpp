@@ -4,6 +4,9 @@
 #include "engine/ui/UiTypes.h"
 #include "game/ui/CarStateUI.h"
 #include "game/ui/DisappearingText.h"
+#include "game/ui/Menu.h"
+#include "game/ui/QualitySwitch.h"
+#include "game/ui/TargetFrameSwitch.h"
 
 namespace game {
 
@@ -13,6 +16,9 @@ void RegisterHudTypes() {
         engine::RegisterUiTypes();
         engine::TypeRegistry::RegisterComponent<CarStateUI>("CarStateUI");
         engine::TypeRegistry::RegisterComponent<DisappearingText>("DisappearingText");
+        engine::TypeRegistry::RegisterComponent<Menu>("Menu");
+        engine::TypeRegistry::RegisterComponent<QualitySwitch>("QualitySwitch");
+        engine::TypeRegistry::RegisterComponent<TargetFrameSwitch>("TargetFrameSwitch");
         return true;
     }();
     (void)registered;

@@ -1,5 +1,4 @@
 // Runs the executable as a player or a designer would and reads what it prints.
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,33 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/wheelhouse/CommandLine.h"
+#include "tests/apps/wheelhouse/WheelhouseRun.h"
 
 namespace {
 
-struct RunResult {
-    int ExitCode = -1;
-    std::string Output; // standard output and standard error together
-};
-
-// A fresh folder for a run's preferences, never the user's: every run starts from defaults
-// unless a test hands the same folder to several runs.
-std::string FreshPreferencesHome() {
-    static int runs = 0;
-    return testing::TempDir() + "wheelhouse-preferences-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
-}
-
-RunResult Wheelhouse(const std::string& arguments, const std::string& preferencesHome = FreshPreferencesHome()) {
-    const std::string command =
-        "XDG_DATA_HOME='" + preferencesHome + "' " + std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
-    RunResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
-    const int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using apptest::FreshPreferencesHome;
+using apptest::Lines;
+using apptest::RunResult;
+using apptest::Wheelhouse;
 
 // A file in the test folder whose name carries this process's id, so that suites run side by
 // side (several checkouts on one machine) never write each other's files.
@@ -49,13 +29,20 @@ std::string TempFile(const std::string& name) {
 
 const std::string Designer = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/designer";
 
+// The game opens on its home menu (build index 0); the test track is a scene of the menu.
 TEST(WheelhouseTest, DefaultSceneRunsHeadlessAndSummarises) {
-    const RunResult run = Wheelhouse("--headless --seconds 1 --seed 3");
-    EXPECT_EQ(run.ExitCode, 0) << run.Output;
-    EXPECT_NE(run.Output.find("running headless (--headless)"), std::string::npos) << run.Output;
-    EXPECT_NE(run.Output.find("scene 'TestTrack' ran 1.00 s: 60 frames, 50 fixed steps"), std::string::npos)
-        << run.Output;
-    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    struct Case {
+        const char* Arguments;
+        const char* Summary;
+    };
+    for (const Case c : {Case{"", "scene 'Home' ran 1.00 s: 60 frames, 50 fixed steps"},
+                         Case{" --scene TestTrack", "scene 'TestTrack' ran 1.00 s: 60 frames, 50 fixed steps"}}) {
+        const RunResult run = Wheelhouse(std::string("--headless --seconds 1 --seed 3") + c.Arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_NE(run.Output.find("running headless (--headless)"), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find(c.Summary), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    }
 }
 
 TEST(WheelhouseTest, SceneByIndexNameAndFile) {
@@ -112,21 +99,14 @@ TEST(WheelhouseTest, WithoutSecondsAHeadlessRunLastsAsLongAsItsScript) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream stream(path);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
 TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
     const std::string first = TempFile("telemetry_first.jsonl");
     const std::string second = TempFile("telemetry_second.jsonl");
     const std::string every = TempFile("telemetry_every.jsonl");
-    const std::string script = " --input-script " + Designer + "/QuitEarly.script";
+    const std::string script = " --scene TestTrack --input-script " + Designer + "/QuitEarly.script";
     ASSERT_EQ(Wheelhouse("--headless --seconds 1 --seed 7 --telemetry " + first + script).ExitCode, 0);
     ASSERT_EQ(Wheelhouse("--headless --seconds 1 --seed 7 --telemetry " + second + script).ExitCode, 0);
-    ASSERT_EQ(Wheelhouse("--headless --seconds 1 --telemetry " + every + " --telemetry-every 0.1").ExitCode, 0);
+    ASSERT_EQ(Wheelhouse("--headless --scene TestTrack --seconds 1 --telemetry " + every + " --telemetry-every 0.1").ExitCode, 0);
     const auto lines = Lines(first);
     ASSERT_EQ(lines.size(), 25u); // 0.5 s until the script quits, 0.02 s steps
     EXPECT_EQ(lines, Lines(second));
@@ -145,7 +125,7 @@ TEST(WheelhouseTest, HeadlessScreenshotShowsTheScene) {
     const std::string path = TempFile("wheelhouse_headless_shot.png");
     std::filesystem::remove(path);
     const RunResult run =
-        Wheelhouse("--headless --seconds 0.5 --screenshot " + path + " --screenshot-at 0.3 --width 320 --height 180");
+        Wheelhouse("--headless --scene TestTrack --seconds 0.5 --screenshot " + path + " --screenshot-at 0.3 --width 320 --height 180");
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     if (run.Output.find("No GL context") != std::string::npos) GTEST_SKIP() << "no GL context on this machine";
     EXPECT_NE(run.Output.find("screenshot " + path + " at 0.30 s"), std::string::npos) << run.Output;
@@ -158,7 +138,7 @@ TEST(WheelhouseTest, WindowedAndHeadlessRunsWriteTheSameTelemetry) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string headless = TempFile("telemetry_headless.jsonl");
     const std::string windowed = TempFile("telemetry_windowed.jsonl");
-    const std::string common = " --seconds 1 --seed 11 --input-script " + Designer + "/QuitEarly.script --telemetry ";
+    const std::string common = " --scene TestTrack --seconds 1 --seed 11 --input-script " + Designer + "/QuitEarly.script --telemetry ";
     ASSERT_EQ(Wheelhouse("--headless" + common + headless).ExitCode, 0);
     const std::string command = "XDG_DATA_HOME='" + FreshPreferencesHome() + "' xvfb-run -a -s \"-screen 0 1280x720x24\" " +
                                 std::string(WHEELHOUSE_EXECUTABLE) + common + windowed + " > /dev/null 2>&1";
@@ -194,7 +174,7 @@ TEST(CommandLineTest, ParsesEveryOption) {
 
 TEST(WheelhouseTest, APlayerDrivesTheTestTrackResetsAndTakesTheNextCar) {
     const std::string telemetry = TempFile("telemetry_lap.jsonl");
-    const RunResult run = Wheelhouse("--headless --seconds 20 --telemetry " + telemetry + " --input-script " +
+    const RunResult run = Wheelhouse("--headless --scene TestTrack --seconds 20 --telemetry " + telemetry + " --input-script " +
                                      std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/lap.script");
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find("Player for Car is initialized"), std::string::npos) << run.Output;
@@ -228,7 +208,7 @@ TEST(WheelhouseTest, TheChosenCameraViewIsKeptForTheNextRun) {
     const std::string home = FreshPreferencesHome();
     const std::string first = TempFile("telemetry_view_first.jsonl");
     const std::string second = TempFile("telemetry_view_second.jsonl");
-    ASSERT_EQ(Wheelhouse("--headless --seconds 10 --telemetry " + first + " --input-script " +
+    ASSERT_EQ(Wheelhouse("--headless --scene TestTrack --seconds 10 --telemetry " + first + " --input-script " +
                          std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/lap.script",
                          home)
                   .ExitCode,
@@ -237,7 +217,7 @@ TEST(WheelhouseTest, TheChosenCameraViewIsKeptForTheNextRun) {
     ASSERT_FALSE(firstRun.empty());
     EXPECT_EQ(nlohmann::json::parse(firstRun.front())["camera"]["view"], 0);
     EXPECT_EQ(nlohmann::json::parse(firstRun.back())["camera"]["view"], 1); // C was pressed once
-    ASSERT_EQ(Wheelhouse("--headless --seconds 0.2 --telemetry " + second, home).ExitCode, 0);
+    ASSERT_EQ(Wheelhouse("--headless --scene TestTrack --seconds 0.2 --telemetry " + second, home).ExitCode, 0);
     const auto secondRun = Lines(second);
     ASSERT_FALSE(secondRun.empty());
     EXPECT_EQ(nlohmann::json::parse(secondRun.front())["camera"]["view"], 1);
@@ -249,7 +229,7 @@ std::string GearText(int gear) { return gear == 0 ? "N" : gear < 0 ? "R" : std::
 
 TEST(WheelhouseTest, EngineLayersSkidTrailsAndTheHudFollowTheCar) {
     const std::string telemetry = TempFile("telemetry_slide.jsonl");
-    const RunResult run = Wheelhouse("--headless --seconds 11 --telemetry " + telemetry + " --input-script " +
+    const RunResult run = Wheelhouse("--headless --scene TestTrack --seconds 11 --telemetry " + telemetry + " --input-script " +
                                      std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/slide.script");
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;

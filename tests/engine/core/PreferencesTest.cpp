@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace engine {
 namespace {
 
@@ -194,18 +196,20 @@ private:
     std::optional<std::string> _Previous;
 };
 
+// SDL's preference folder (which SDL makes when missing), with the XDG rules on top.
 TEST(PreferencesDefaultFileTest, FollowsTheDataHomeRules) {
+    const fs::path root = fs::path(testing::TempDir()) / ("wheelhouse-data-home-" + std::to_string(::getpid()));
+    const std::string data = (root / "data").string(), driver = (root / "home").string();
     struct Case {
         const char* DataHome;
         const char* Home;
         fs::path Expected;
     };
     const Case cases[] = {
-        {"/data", "/home/driver", fs::path("/data") / "wheelhouse" / "preferences.json"},
-        {"", "/home/driver", fs::path("/home/driver") / ".local" / "share" / "wheelhouse" / "preferences.json"},
-        {nullptr, "/home/driver", fs::path("/home/driver") / ".local" / "share" / "wheelhouse" / "preferences.json"},
-        {"relative/dir", "/home/driver",
-         fs::path("/home/driver") / ".local" / "share" / "wheelhouse" / "preferences.json"},
+        {data.c_str(), driver.c_str(), fs::path(data) / "wheelhouse" / "preferences.json"},
+        {"", driver.c_str(), fs::path(driver) / ".local" / "share" / "wheelhouse" / "preferences.json"},
+        {nullptr, driver.c_str(), fs::path(driver) / ".local" / "share" / "wheelhouse" / "preferences.json"},
+        {"relative/dir", driver.c_str(), fs::path(driver) / ".local" / "share" / "wheelhouse" / "preferences.json"},
         {nullptr, nullptr, fs::path(".") / "wheelhouse-preferences.json"},
     };
     for (const Case& c : cases) {
@@ -213,6 +217,9 @@ TEST(PreferencesDefaultFileTest, FollowsTheDataHomeRules) {
         ScopedEnvironment home("HOME", c.Home);
         EXPECT_EQ(Preferences::DefaultFile(), c.Expected);
     }
+    EXPECT_TRUE(fs::is_directory(fs::path(data) / "wheelhouse")) << "the folder is made";
+    EXPECT_FALSE(fs::exists("relative")) << "a relative data home makes nothing";
+    fs::remove_all(root);
 }
 
 } // namespace

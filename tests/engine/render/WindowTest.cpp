@@ -19,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OverlayBatch.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
@@ -318,6 +319,39 @@ TEST_F(WindowTest, ParticlesAndTrailsDrawOverTheScene) {
     EXPECT_GT(ribbon.r, 200);
     EXPECT_GT(ribbon.b, 200);
     EXPECT_LT(ribbon.g, 60);
+}
+
+// Quality levels: the sun's shadow map follows the level's resolution (none at 0), and a
+// render scale below 1 draws the views smaller and stretches them over the whole image.
+TEST_F(WindowTest, QualityLevelsSetTheShadowMapAndTheRenderScale) {
+    engine::Camera& camera = BuildScene();
+    const auto level = [](int shadow, float scale) {
+        engine::QualityLevel quality;
+        quality.ShadowResolution = shadow;
+        quality.RenderScale = scale;
+        return quality;
+    };
+    engine::QualitySettings::SetLevels({level(0, 0.5f), level(512, 1), level(2048, 1)}, 2);
+    const Vector3 inShadow = camera.WorldToScreenPoint({-0.9f, 0, -0.6f});
+    const Vector3 inSun = camera.WorldToScreenPoint({1.8f, 0, -1.5f});
+    const std::vector<std::uint8_t> full = Render();
+    EXPECT_GT(At(full, inSun).Brightness(), At(full, inShadow).Brightness() + 30);
+    engine::QualitySettings::SetLevel(1);
+    const std::vector<std::uint8_t> coarse = Render();
+    EXPECT_GT(At(coarse, inSun).Brightness(), At(coarse, inShadow).Brightness() + 30);
+    engine::QualitySettings::SetLevel(0);
+    const std::vector<std::uint8_t> low = Render();
+    EXPECT_NEAR(At(low, inSun).Brightness(), At(low, inShadow).Brightness(), 12) << "no sun shadow";
+    // Drawn at half size and stretched: the sky still fills the top, the ground the bottom,
+    // and the box's lit face is where it was.
+    const Pixel top = Rows(low, ImageHeight - 10, ImageHeight);
+    const Pixel bottom = Rows(low, 0, 10);
+    EXPECT_GT(top.b, top.g);
+    EXPECT_GT(bottom.g, bottom.b);
+    const Vector3 face = camera.WorldToScreenPoint({0.5f, 0.5f, 0});
+    EXPECT_NEAR(At(low, face).Brightness(), At(full, face).Brightness(), 30);
+    EXPECT_EQ(Logged.Errors(), 0);
+    engine::QualitySettings::Reset();
 }
 
 } // namespace

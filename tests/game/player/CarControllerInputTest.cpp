@@ -175,11 +175,11 @@ TEST_F(CarControllerInputTest, AFingerOnAnOnScreenControlLeavesTheCameraAFingerO
         InputSystem::InjectTouch(id, action, at);
     };
 
-    // The first finger on the control: it is tracked but does not turn the camera.
+    // The first finger on the control never becomes the camera's finger.
     finger(10, engine::TouchAction::Down, {100, 100});
     Frames(1, Step);
     EXPECT_FALSE(input.ManualCameraRotation);
-    EXPECT_EQ(input.RotateTouchId, 0);
+    EXPECT_EQ(input.RotateTouchId, -1);
     // A second one on free screen while the first holds the control turns it.
     finger(11, engine::TouchAction::Down, {800, 400});
     Frames(1, Step);

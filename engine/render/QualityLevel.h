@@ -1,0 +1,30 @@
+#pragma once
+// One graphics quality level: what a frame may cost. The render system reads the current
+// level (QualitySettings::Current()) every frame, particle systems at every emission.
+#include <string>
+
+#include "engine/data/LoadCheck.h"
+
+namespace engine {
+
+struct QualityLevel {
+    std::string Name = "Default";
+    int ShadowResolution = 1024; // texels a side of the sun's shadow map, 0: no sun shadow; 0 or 64..4096
+    float ShadowDistance = 60;   // m of the view the sun's shadow covers, 1..1000
+    float ParticleShare = 1;     // share of the particles systems ask for that are emitted, 0..1
+    float RenderScale = 1;       // the 3D views are drawn at this share of the screen's size, 0.25..1
+
+    // Out-of-range values give one error line each and are clamped into their range.
+    void CheckLoaded(LoadCheck& check);
+
+    template <class B>
+    static void Reflect(B& type) {
+        type.Field("Name", &QualityLevel::Name);
+        type.Field("ShadowResolution", &QualityLevel::ShadowResolution);
+        type.Field("ShadowDistance", &QualityLevel::ShadowDistance);
+        type.Field("ParticleShare", &QualityLevel::ParticleShare);
+        type.Field("RenderScale", &QualityLevel::RenderScale);
+    }
+};
+
+} // namespace engine
