@@ -9,6 +9,7 @@
 #include "game/damage/DamageTypes.h"
 #include "game/fx/FxTypes.h"
 #include "game/game/GameController.h"
+#include "game/game/LevelTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
 
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
         RegisterFxTypes();
         RegisterHudTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
+        RegisterLevelTypes();
         return true;
     }();
     (void)registered;

@@ -1,0 +1,14 @@
+#include "game/game/loadIce.h"
+
+#include "engine/physics/Collider.h"
+
+namespace game {
+
+void loadIce::OnTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& snow = other.GetObject();
+    if (!snow.CompareTag(SnowTag) || !handSnow || handSnow->ActiveInHierarchy()) return;
+    snow.SetActive(false);
+    handSnow->SetActive(true);
+}
+
+} // namespace game
