@@ -4,6 +4,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ads/AdvertisingTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/damage/DamageTypes.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
         RegisterCameraTypes();
         RegisterFxTypes();
         RegisterHudTypes();
+        RegisterAdvertisingTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
         RegisterLevelTypes();
         return true;

@@ -4,6 +4,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/ui/CarStateUI.h"
 #include "game/ui/DisappearingText.h"
+#include "game/ui/PauseWhileActive.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void RegisterHudTypes() {
         engine::RegisterUiTypes();
         engine::TypeRegistry::RegisterComponent<CarStateUI>("CarStateUI");
         engine::TypeRegistry::RegisterComponent<DisappearingText>("DisappearingText");
+        engine::TypeRegistry::RegisterComponent<PauseWhileActive>("PauseWhileActive");
         return true;
     }();
     (void)registered;

@@ -13,33 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/wheelhouse/CommandLine.h"
+#include "tests/apps/wheelhouse/WheelhouseRun.h"
 
 namespace {
 
-struct RunResult {
-    int ExitCode = -1;
-    std::string Output; // standard output and standard error together
-};
-
-// A fresh folder for a run's preferences, never the user's: every run starts from defaults
-// unless a test hands the same folder to several runs.
-std::string FreshPreferencesHome() {
-    static int runs = 0;
-    return testing::TempDir() + "wheelhouse-preferences-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
-}
-
-RunResult Wheelhouse(const std::string& arguments, const std::string& preferencesHome = FreshPreferencesHome()) {
-    const std::string command =
-        "XDG_DATA_HOME='" + preferencesHome + "' " + std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
-    RunResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
-    const int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using namespace wheelhousetest;
 
 const std::string Designer = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/designer";
 
@@ -106,12 +84,6 @@ TEST(WheelhouseTest, WithoutSecondsAHeadlessRunLastsAsLongAsItsScript) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream stream(path);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
 
 TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
     const std::string first = testing::TempDir() + "telemetry_first.jsonl";

@@ -1,0 +1,49 @@
+#pragma once
+// Runs the executable as a player or a designer would and reads what it prints and records.
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace wheelhousetest {
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Output; // standard output and standard error together
+};
+
+// A fresh folder for a run's preferences, never the user's: every run starts from defaults
+// unless a test hands the same folder to several runs.
+inline std::string FreshPreferencesHome() {
+    static int runs = 0;
+    return testing::TempDir() + "wheelhouse-preferences-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+}
+
+inline RunResult Wheelhouse(const std::string& arguments, const std::string& preferencesHome = FreshPreferencesHome()) {
+    const std::string command =
+        "XDG_DATA_HOME='" + preferencesHome + "' " + std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
+    RunResult run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
+    const int status = pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The lines of a text file (a telemetry record per line).
+inline std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream stream(path);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+} // namespace wheelhousetest
