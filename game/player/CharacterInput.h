@@ -1,7 +1,11 @@
 #pragma once
 // What the player on foot asks for each frame: walking and looking input, and entering a car.
-// The on-screen sticks and the enter button of phones come with the mobile controls; until
-// then the walker reads the keyboard, mouse and gamepad only.
+// It reads the input map's named axes, its enter key (keyboard or gamepad) and the named
+// button EnterExitButton. On phones the on-screen controls feed it instead: a stick held at
+// a value replaces the axes while it is held (SetMoveStick / ReleaseMoveStick, likewise for
+// the view), and the enter button raises OnEntrerInCar at once (EntrerInCarBtn, or
+// PressEnterInCar for a control of another kind).
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -10,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/KeyCode.h"
+#include "engine/ui/Button.h"
 
 namespace game {
 
@@ -21,15 +26,25 @@ public:
     std::string VerticalViewAxis = "Mouse Y";
     engine::KeyCode EnterExitKeyboardKey = engine::KeyCode::F;
     engine::KeyCode EnterExitGamepadKey = engine::KeyCode::GamepadButton3;
+    std::string EnterExitButton = "EnterExit"; // named button of the input map; none when empty
     engine::Ref<engine::SceneObject> PfrentForUI; // parent of the on-screen sticks, shown on phones only
-    float MobileViewMultiplier = 10;
+    float MobileViewMultiplier = 10;              // view-stick value to look input (degrees a frame at full tilt)
+    engine::Ref<engine::Button> EntrerInCarBtn;   // on-screen enter button
 
-    engine::Event<> OnEntrerInCar;
-    engine::Vector2 MoveInput{0.f};
-    engine::Vector2 ViewInput{0.f};
+    engine::Event<> OnEntrerInCar; // the player asks to enter a car
+    engine::Vector2 MoveInput{0.f}; // this frame's walking input, -1..1 each (x right, y forward)
+    engine::Vector2 ViewInput{0.f}; // this frame's looking input, degrees (x yaw right, y pitch up)
+
+    // ---- the feed of on-screen controls
+    void SetMoveStick(engine::Vector2 value) { _MoveStick = value; }
+    void ReleaseMoveStick() { _MoveStick.reset(); }
+    void SetViewStick(engine::Vector2 value) { _ViewStick = value; }
+    void ReleaseViewStick() { _ViewStick.reset(); }
+    void PressEnterInCar() { SafeInvoke(OnEntrerInCar); }
 
     void OnStart() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
     template <class B>
     static void Reflect(B& type) {
@@ -39,9 +54,16 @@ public:
         type.Field("VerticalViewAxis", &CharacterInput::VerticalViewAxis);
         type.Field("EnterExitKeyboardKey", &CharacterInput::EnterExitKeyboardKey);
         type.Field("EnterExitGamepadKey", &CharacterInput::EnterExitGamepadKey);
+        type.Field("EnterExitButton", &CharacterInput::EnterExitButton);
         type.Field("PfrentForUI", &CharacterInput::PfrentForUI);
         type.Field("MobileViewMultiplier", &CharacterInput::MobileViewMultiplier);
+        type.Field("EntrerInCarBtn", &CharacterInput::EntrerInCarBtn);
+        type.Method("PressEnterInCar", &CharacterInput::PressEnterInCar);
     }
+
+private:
+    std::optional<engine::Vector2> _MoveStick; // held on-screen stick values
+    std::optional<engine::Vector2> _ViewStick;
 };
 
 } // namespace game

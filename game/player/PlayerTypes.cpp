@@ -6,6 +6,7 @@
 #include "game/player/InitializePlayer.h"
 #include "game/player/PlayerController.h"
 #include "game/player/ScriptedCarControl.h"
+#include "game/player/SimpleCharacterController.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void RegisterPlayerTypes() {
         engine::TypeRegistry::RegisterComponent<CarControllerInput>("CarControllerInput");
         engine::TypeRegistry::RegisterComponent<PlayerController>("PlayerController");
         engine::TypeRegistry::RegisterComponent<CharacterInput>("CharacterInput");
+        engine::TypeRegistry::RegisterComponent<SimpleCharacterController>("SimpleCharacterController");
         return true;
     }();
     (void)registered;
