@@ -1,6 +1,7 @@
 #include "game/game/LevelTypes.h"
 
 #include "engine/data/TypeRegistry.h"
+#include "game/game/AttachTo.h"
 #include "game/game/DeleteMe.h"
 #include "game/game/DestroyMe.h"
 #include "game/game/FPSCounter.h"
@@ -24,6 +25,7 @@ void RegisterLevelTypes() {
         engine::TypeRegistry::RegisterComponent<DestroyMe>("DestroyMe");
         engine::TypeRegistry::RegisterComponent<DeleteMe>("DeleteMe");
         engine::TypeRegistry::RegisterComponent<FPSCounter>("FPSCounter");
+        engine::TypeRegistry::RegisterComponent<AttachTo>("AttachTo");
         return true;
     }();
     (void)registered;

@@ -1,6 +1,7 @@
 #include "game/game/SnowCheck.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Telemetry.h"
 #include "engine/physics/Collider.h"
 
 namespace game {
@@ -11,6 +12,24 @@ void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
 }
 
 } // namespace
+
+void SnowCheck::OnCreate() {
+    engine::Telemetry::AddProvider(
+        [this](engine::Telemetry::Record& record) {
+            const auto shown = [](const engine::Ref<engine::SceneObject>& object) {
+                return object ? engine::Telemetry::Record(object->ActiveSelf()) : engine::Telemetry::Record();
+            };
+            record["snow"] = {{"end", end},
+                              {"truck", shown(truck)},
+                              {"snowinroad", shown(snowinroad)},
+                              {"doorbutton", shown(doorbutton)},
+                              {"carcontrol", shown(carcontrol)},
+                              {"truckcontrol", shown(truckcontrol)},
+                              {"nextstop", shown(nextstop)},
+                              {"truck2", shown(truck2)}};
+        },
+        this);
+}
 
 void SnowCheck::OnTriggerEnter(engine::Collider& other) {
     if (other.GetObject().Name != TargetName) return;

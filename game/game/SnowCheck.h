@@ -29,6 +29,8 @@ public:
 
     // Only the object named "P45" counts: logs "in", sets `end` and starts the swap.
     void OnTriggerEnter(engine::Collider& other) override;
+    // Reports `end` and the seven objects' states in the telemetry record's "snow".
+    void OnCreate() override;
     // Waits SwapDelay seconds, then swaps the seven objects in the order above.
     engine::Routine fader();
 

@@ -14,6 +14,8 @@ public:
     engine::Ref<engine::SceneObject> handSnow; // the carried-snow visual; nothing is picked up without it
 
     void OnTriggerEnter(engine::Collider& other) override;
+    // Reports whether the loader is full in the telemetry record's "loader".
+    void OnCreate() override;
 
     template <class B>
     static void Reflect(B& type) {

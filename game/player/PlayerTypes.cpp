@@ -1,6 +1,7 @@
 #include "game/player/PlayerTypes.h"
 
 #include "engine/data/TypeRegistry.h"
+#include "game/player/AssignTargetVehicle.h"
 #include "game/player/CarControllerInput.h"
 #include "game/player/CharacterInput.h"
 #include "game/player/InitializePlayer.h"
@@ -18,6 +19,7 @@ void RegisterPlayerTypes() {
         engine::TypeRegistry::RegisterComponent<PlayerController>("PlayerController");
         engine::TypeRegistry::RegisterComponent<CharacterInput>("CharacterInput");
         engine::TypeRegistry::RegisterComponent<SimpleCharacterController>("SimpleCharacterController");
+        engine::TypeRegistry::RegisterComponent<AssignTargetVehicle>("AssignTargetVehicle");
         return true;
     }();
     (void)registered;

@@ -14,12 +14,6 @@ using namespace wheelhousetest;
 
 const std::string Fixtures = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures";
 
-int Occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-
 // The player's speed in the last record at or before `seconds`.
 double SpeedAt(const std::string& telemetry, double seconds) {
     double speed = -1;

@@ -46,4 +46,11 @@ inline std::vector<std::string> Lines(const std::string& path) {
     return lines;
 }
 
+// How often `part` occurs in `text` (log lines in a run's output).
+inline int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 } // namespace wheelhousetest
