@@ -1,4 +1,4 @@
-// The snow level played through the executable, read back from the telemetry.
+// The snow level and the town played through the executable, read back from the telemetry.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -67,6 +67,54 @@ TEST(LevelsRunTest, TheTruckReachesP45AndTheLevelSwapsToTheCarThreeSecondsLater)
     }
     EXPECT_TRUE(carDriven);
     EXPECT_EQ(records.back()["car"], "Car");
+}
+
+TEST(LevelsRunTest, AWalkerLooksAtACarGetsInDrivesGetsOutAndStandsByTheDriversDoor) {
+    const std::string telemetry = testing::TempDir() + "telemetry_town.jsonl";
+    const RunResult run =
+        Wheelhouse("--headless --scene Town --telemetry " + telemetry + " --input-script " + Inputs + "town.script");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    const std::vector<Json> records = Records(telemetry);
+    const auto at = [&](double seconds) -> const Json& {
+        for (const Json& record : records) {
+            if (record["t"].get<double>() >= seconds - 1e-6) return record;
+        }
+        return records.back();
+    };
+    // On foot, no car of the player's yet; looking at the parked car's door.
+    EXPECT_TRUE(at(1.0)["walker"]["active"].get<bool>());
+    EXPECT_FALSE(at(1.0).contains("car"));
+    EXPECT_EQ(at(2.8)["walker"]["looking_at"], "Blue Car");
+    EXPECT_GT(at(2.8)["walker"]["pitch"].get<double>(), 10.0) << "looking down at the door";
+    // In the car, which the player drives up the street.
+    EXPECT_FALSE(at(3.2)["walker"]["active"].get<bool>());
+    EXPECT_EQ(at(3.2)["car"], "Blue Car");
+    EXPECT_GT(at(6.0)["speed"].get<double>(), 4.0);
+    const Json& stopped = at(9.9);
+    EXPECT_LT(stopped["speed"].get<double>(), 0.5);
+    EXPECT_GT(stopped["pos"][2].get<double>(), -2.0) << "driven some way from where it was parked";
+    // Out again: beside the driver's door (the left: the steering wheel is left of centre),
+    // level with the car's middle, facing along it.
+    const Json& out = at(10.3);
+    ASSERT_TRUE(out["walker"]["active"].get<bool>());
+    EXPECT_FALSE(out.contains("car"));
+    const Json* left = nullptr;
+    for (const Json& car : out["cars"]) {
+        if (car["car"] == "Blue Car") left = &car;
+    }
+    ASSERT_NE(left, nullptr);
+    const double yaw = (*left)["yaw"].get<double>() * M_PI / 180.0;
+    const double dx = out["walker"]["pos"][0].get<double>() - (*left)["pos"][0].get<double>();
+    const double dz = out["walker"]["pos"][2].get<double>() - (*left)["pos"][2].get<double>();
+    const double sideways = dx * std::cos(yaw) - dz * std::sin(yaw); // along the car's right
+    const double along = dx * std::sin(yaw) + dz * std::cos(yaw);
+    EXPECT_LT(sideways, -1.1);
+    EXPECT_GT(sideways, -1.7);
+    EXPECT_NEAR(along, 0.0, 0.1);
+    double turn = out["walker"]["yaw"].get<double>() - (*left)["yaw"].get<double>();
+    turn = std::remainder(turn, 360.0);
+    EXPECT_NEAR(turn, 0.0, 1.0);
 }
 
 } // namespace
