@@ -1,11 +1,12 @@
 #include "game/game/DestroyMe.h"
 
 #include "engine/core/Scene.h"
+#include "game/core/OtherExtentions.h"
 
 namespace game {
 
 void DestroyMe::OnCreate() {
-    if (delayCanvas) delayCanvas->SetActive(true);
+    OtherExtentions::SetActive(delayCanvas, true);
     Invoke("KillMe", Lifetime);
 }
 

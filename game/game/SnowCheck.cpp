@@ -3,16 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Telemetry.h"
 #include "engine/physics/Collider.h"
+#include "game/core/OtherExtentions.h"
 
 namespace game {
-namespace {
-
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-} // namespace
-
 void SnowCheck::OnCreate() {
     engine::Telemetry::AddProvider(
         [this](engine::Telemetry::Record& record) {
@@ -40,13 +33,13 @@ void SnowCheck::OnTriggerEnter(engine::Collider& other) {
 
 engine::Routine SnowCheck::fader() {
     co_await engine::WaitSeconds{SwapDelay};
-    Show(carcontrol, true);
-    Show(truckcontrol, false);
-    Show(truck2, true);
-    Show(snowinroad, true);
-    Show(doorbutton, false);
-    Show(nextstop, true);
-    Show(truck, false);
+    OtherExtentions::SetActive(carcontrol, true);
+    OtherExtentions::SetActive(truckcontrol, false);
+    OtherExtentions::SetActive(truck2, true);
+    OtherExtentions::SetActive(snowinroad, true);
+    OtherExtentions::SetActive(doorbutton, false);
+    OtherExtentions::SetActive(nextstop, true);
+    OtherExtentions::SetActive(truck, false);
 }
 
 } // namespace game
