@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/TerrainMesh.h"
 #include "engine/physics/WheelTypes.h"
 #include "engine/render/RenderTypes.h"
 
@@ -26,6 +27,7 @@ void RegisterPhysicsTypes() {
         TypeRegistry::RegisterComponent<CapsuleCollider>("CapsuleCollider");
         TypeRegistry::RegisterComponent<MeshCollider>("MeshCollider");
         TypeRegistry::RegisterComponent<TerrainCollider>("TerrainCollider");
+        TypeRegistry::RegisterComponent<TerrainMesh>("TerrainMesh");
         TypeRegistry::RegisterComponent<CharacterController>("CharacterController");
         TypeRegistry::RegisterComponent<HingeJoint>("HingeJoint");
         TypeRegistry::RegisterComponent<ConfigurableJoint>("ConfigurableJoint");

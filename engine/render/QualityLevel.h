@@ -17,8 +17,8 @@ struct QualityLevel {
     // Out-of-range values give one error line each and are clamped into their range.
     void CheckLoaded(LoadCheck& check);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Name", &QualityLevel::Name);
         type.Field("ShadowResolution", &QualityLevel::ShadowResolution);
         type.Field("ShadowDistance", &QualityLevel::ShadowDistance);

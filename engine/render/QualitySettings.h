@@ -44,8 +44,8 @@ public:
 
     void CheckLoaded(LoadCheck& check);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("Levels", &QualitySettings::Levels);
         type.Field("DefaultLevel", &QualitySettings::DefaultLevel);
     }

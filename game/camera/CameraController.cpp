@@ -127,15 +127,14 @@ void CameraController::UnsubscribeFromCar() {
     _SubscribedVehicle = nullptr;
 }
 
-engine::Camera* CameraController::FindOrCreateCamera() {
+engine::Camera* CameraController::FindOrCreateMainCamera(engine::Scene& scene, engine::Transform* parentForNew) {
     if (engine::Camera* main = engine::Camera::Main()) return main;
-    engine::Scene& scene = GetObject().GetScene();
     for (engine::Camera* camera : scene.FindAll<engine::Camera>(true)) {
         if (camera->GetObject().CompareTag("MainCamera")) return camera;
     }
     const engine::SceneObject* rigCamera = B::ResourcesSettings().RigMainCamera.Get();
-    if (rigCamera == nullptr || !CameraParentTransform) return nullptr;
-    engine::SceneObject* instance = engine::Instantiate(rigCamera, CameraParentTransform.Get());
+    if (rigCamera == nullptr || parentForNew == nullptr) return nullptr;
+    engine::SceneObject* instance = engine::Instantiate(rigCamera, parentForNew);
     if (instance == nullptr) return nullptr;
     instance->Tag = "MainCamera";
     instance->GetTransform().SetLocalPositionAndRotation(Vector3(0.f), math::Identity());
@@ -156,7 +155,7 @@ bool CameraController::Initialize(VehicleController* vehicle) {
     if (VerticalRotation) VerticalRotation->SetLocalRotation(math::Identity());
     GetTransform().SetPositionAndRotation(TargetPoint(), vehicle->GetTransform().Rotation());
 
-    if (!MainCamera) MainCamera = FindOrCreateCamera();
+    if (!MainCamera) MainCamera = FindOrCreateMainCamera(GetObject().GetScene(), CameraParentTransform.Get());
     if (MainCamera) PreInitializedFOV = MainCamera->FieldOfView;
     _CarSetUp = true;
 

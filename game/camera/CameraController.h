@@ -114,6 +114,11 @@ public:
     // The car was put back on its wheels: jump to it.
     void OnResetCar();
 
+    // The scene's main camera; else the first camera tagged "MainCamera", inactive ones
+    // included; else a new one from the resource settings' RigMainCamera, tagged
+    // "MainCamera", under `parentForNew` at zero local pose (none without either).
+    static engine::Camera* FindOrCreateMainCamera(engine::Scene& scene, engine::Transform* parentForNew);
+
     void OnCreate() override;
     void OnStart() override;
     void OnFixedUpdate() override;
@@ -145,8 +150,6 @@ private:
     engine::Routine DoSoftMoveCamera(bool needCheckObstacles);
     void SubscribeToCar();
     void UnsubscribeFromCar();
-    // Scene camera tagged "MainCamera", else an instance of the resources' camera template.
-    engine::Camera* FindOrCreateCamera();
     void UpdateLookTargets(const engine::Vector3& flatVelocity);
     engine::Quaternion RootOrientationGoal(const engine::Vector3& flatVelocity) const;
     void UpdatePivots();

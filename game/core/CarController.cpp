@@ -177,8 +177,9 @@ void CarController::AddTelemetry(engine::Telemetry::Record& record) const {
         {"abs", ABSIsActive},
         {"health", {{"engine", EngineHealth()}, {"wheels", wheels}}},
     };
-    // The player's car also fills the record's top level, which end-to-end checks read.
-    if (IsPlayerVehicle) {
+    // The player's car also fills the record's top level, which end-to-end checks read; a
+    // car a level has hidden (its player controller hidden with it) no longer does.
+    if (IsPlayerVehicle && GetObject().ActiveInHierarchy()) {
         for (auto it = entry.begin(); it != entry.end(); ++it) record[it.key()] = it.value();
     }
     record["cars"].push_back(std::move(entry));

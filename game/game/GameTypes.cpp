@@ -4,11 +4,13 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ads/AdvertisingTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/damage/DamageTypes.h"
 #include "game/fx/FxTypes.h"
 #include "game/game/GameController.h"
+#include "game/game/LevelTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
 
@@ -26,7 +28,9 @@ void RegisterGameTypes() {
         RegisterCameraTypes();
         RegisterFxTypes();
         RegisterHudTypes();
+        RegisterAdvertisingTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
+        RegisterLevelTypes();
         return true;
     }();
     (void)registered;

@@ -27,8 +27,8 @@ public:
     void OnDisable() override;
     void OnLateUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         BaseControls::Reflect(type);
         type.Field("DeadZone", &AccelerometerControls::DeadZone);
         type.Field("MaxAngle", &AccelerometerControls::MaxAngle);

@@ -27,8 +27,8 @@ public:
     // Stores the input and binds the buttons (once; a later call only changes the input).
     virtual void Init(CarControllerInput* userInput);
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("AccelerationBtn", &BaseControls::AccelerationBtn);
         type.Field("BrakeReverseBtn", &BaseControls::BrakeReverseBtn);
         type.Field("HandBrakeBtn", &BaseControls::HandBrakeBtn);

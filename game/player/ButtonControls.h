@@ -12,8 +12,8 @@ public:
     engine::Ref<ButtonCustom> LeftSteerBtn;
     engine::Ref<ButtonCustom> RightSteerBtn;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         BaseControls::Reflect(type);
         type.Field("LeftSteerBtn", &ButtonControls::LeftSteerBtn);
         type.Field("RightSteerBtn", &ButtonControls::RightSteerBtn);

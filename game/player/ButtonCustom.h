@@ -40,8 +40,8 @@ public:
     void OnPointerUp(const engine::PointerEvent& event) override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         engine::Button::Reflect(type);
         type.Field("ReleaseOnExit", &ButtonCustom::ReleaseOnExit);
     }

@@ -34,8 +34,8 @@ public:
     void OnStart() override;
     void OnUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("CloseY", &MobileButtonsPanel::CloseY);
         type.Field("OpenY", &MobileButtonsPanel::OpenY);
         type.Field("OpenCloseSpeed", &MobileButtonsPanel::OpenCloseSpeed);

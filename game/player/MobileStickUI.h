@@ -34,8 +34,8 @@ public:
     void OnEndDrag(const engine::PointerEvent& event) override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("StickIcon", &MobileStickUI::StickIcon);
         type.Field("MaxRadius", &MobileStickUI::MaxRadius);
         type.Field("DeadZone", &MobileStickUI::DeadZone);

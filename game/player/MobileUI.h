@@ -48,15 +48,15 @@ public:
     void OnCreate() override;
     void OnStart() override;
 
-    template <class B>
-    static void Reflect(B& type);
+    template <class Builder>
+    static void Reflect(Builder& type);
 
 private:
     void BindCommands();
 };
 
-template <class B>
-void MobileUI::Reflect(B& type) {
+template <class Builder>
+void MobileUI::Reflect(Builder& type) {
     type.Field("UserInput", &MobileUI::UserInput);
     type.Field("PlayerController", &MobileUI::PlayerController);
     type.Field("CurrentControlText", &MobileUI::CurrentControlText);

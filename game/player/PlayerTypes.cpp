@@ -4,6 +4,7 @@
 #include "game/player/AccelerometerControls.h"
 #include "game/player/ButtonControls.h"
 #include "game/player/ButtonCustom.h"
+#include "game/player/AssignTargetVehicle.h"
 #include "game/player/CarControllerInput.h"
 #include "game/player/CharacterInput.h"
 #include "game/player/InitializePlayer.h"
@@ -14,6 +15,7 @@
 #include "game/player/ScriptedCarControl.h"
 #include "game/player/SteerWheelControls.h"
 #include "game/player/SteerWheelUI.h"
+#include "game/player/SimpleCharacterController.h"
 
 namespace game {
 
@@ -33,6 +35,8 @@ void RegisterPlayerTypes() {
         engine::TypeRegistry::RegisterComponent<MobileStickUI>("MobileStickUI");
         engine::TypeRegistry::RegisterComponent<MobileButtonsPanel>("MobileButtonsPanel");
         engine::TypeRegistry::RegisterComponent<MobileUI>("MobileUI");
+        engine::TypeRegistry::RegisterComponent<SimpleCharacterController>("SimpleCharacterController");
+        engine::TypeRegistry::RegisterComponent<AssignTargetVehicle>("AssignTargetVehicle");
         return true;
     }();
     (void)registered;

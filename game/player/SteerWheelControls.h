@@ -15,8 +15,8 @@ public:
     void Init(CarControllerInput* userInput) override;
     void OnLateUpdate() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         BaseControls::Reflect(type);
         type.Field("SteerWheelUI", &SteerWheelControls::SteerWheelUI);
     }

@@ -42,8 +42,8 @@ public:
     void OnUpdate() override;
     void OnDisable() override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("MaxSteerWheelAngle", &SteerWheelUI::MaxSteerWheelAngle);
         type.Field("SteerWheelToDefaultSpeed", &SteerWheelUI::SteerWheelToDefaultSpeed);
     }

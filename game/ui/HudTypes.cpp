@@ -7,6 +7,7 @@
 #include "game/ui/Menu.h"
 #include "game/ui/QualitySwitch.h"
 #include "game/ui/TargetFrameSwitch.h"
+#include "game/ui/PauseWhileActive.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void RegisterHudTypes() {
         engine::TypeRegistry::RegisterComponent<Menu>("Menu");
         engine::TypeRegistry::RegisterComponent<QualitySwitch>("QualitySwitch");
         engine::TypeRegistry::RegisterComponent<TargetFrameSwitch>("TargetFrameSwitch");
+        engine::TypeRegistry::RegisterComponent<PauseWhileActive>("PauseWhileActive");
         return true;
     }();
     (void)registered;

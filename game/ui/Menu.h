@@ -29,8 +29,8 @@ public:
         engine::Ref<engine::Button> Btn;
         SceneField Scene;
 
-        template <class B>
-        static void Reflect(B& type) {
+        template <class Builder>
+        static void Reflect(Builder& type) {
             type.Field("Btn", &ButtonScene::Btn);
             type.Field("Scene", &ButtonScene::Scene);
         }
@@ -61,8 +61,8 @@ public:
     void OnUpdate() override;
     void OnDestroy() override;
 
-    template <class B>
-    static void Reflect(B& type);
+    template <class Builder>
+    static void Reflect(Builder& type);
 
 private:
     void ApplyCursor(bool shown) const;
@@ -72,8 +72,8 @@ private:
     float _ScaleBefore = 1; // the time scale the pause took away
 };
 
-template <class B>
-void Menu::Reflect(B& type) {
+template <class Builder>
+void Menu::Reflect(Builder& type) {
     type.Field("ButtonScenes", &Menu::ButtonScenes);
     type.Field("CanHideMainMenu", &Menu::CanHideMainMenu);
     type.Field("MainParent", &Menu::MainParent);

@@ -17,8 +17,8 @@ public:
     void OnStart() override;
     void OnPointerClick(const engine::PointerEvent& event) override;
 
-    template <class B>
-    static void Reflect(B& type) {
+    template <class Builder>
+    static void Reflect(Builder& type) {
         type.Field("CurrentFpsText", &TargetFrameSwitch::CurrentFpsText);
     }
 

@@ -39,6 +39,7 @@ inline RunResult Wheelhouse(const std::string& arguments, const std::string& pre
     return run;
 }
 
+// The lines of a text file (a telemetry record per line).
 inline std::vector<std::string> Lines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream stream(path);
@@ -59,6 +60,13 @@ inline const nlohmann::json& At(const std::vector<nlohmann::json>& records, doub
         if (record["t"].get<double>() >= seconds - 1e-6) return record;
     }
     return records.back();
+}
+
+// How often `part` occurs in `text` (log lines in a run's output).
+inline int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
 }
 
 } // namespace apptest

@@ -38,6 +38,20 @@ TEST_F(OtherExtentionsTest, SetActiveSwitchesTheWholeObjectOfAComponent) {
     EXPECT_EQ(child.Enables, 2);
 }
 
+// Through an optional reference: the object switches while it lives; unset or destroyed, nothing happens.
+TEST_F(OtherExtentionsTest, SetActiveThroughAReferenceSkipsAMissingObject) {
+    engine::SceneObject& panel = CurrentScene().CreateObject("Panel");
+    const engine::Ref<engine::SceneObject> shown = &panel;
+    OtherExtentions::SetActive(shown, false);
+    EXPECT_FALSE(panel.ActiveSelf());
+    OtherExtentions::SetActive(shown, true);
+    EXPECT_TRUE(panel.ActiveSelf());
+    OtherExtentions::SetActive(engine::Ref<engine::SceneObject>(), false); // unset: nothing to do
+    CurrentScene().Destroy(panel);
+    OtherExtentions::SetActive(shown, false); // destroyed: reads as null
+    EXPECT_EQ(shown.Get(), nullptr);
+}
+
 TEST_F(OtherExtentionsTest, SetLayerRecursivelyReachesEveryDescendantAndNothingElse) {
     engine::Scene& scene = CurrentScene();
     engine::SceneObject& parent = scene.CreateObject("Parent");

@@ -1,0 +1,9 @@
+#include "game/player/AssignTargetVehicle.h"
+
+namespace game {
+
+void AssignTargetVehicle::OnCreate() {
+    if (InitializePlayer* player = Player.Get()) player->TargetVehicle = Vehicle;
+}
+
+} // namespace game
