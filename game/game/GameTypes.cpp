@@ -4,6 +4,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ai/AiTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/damage/DamageTypes.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
         RegisterCameraTypes();
         RegisterFxTypes();
         RegisterHudTypes();
+        RegisterAiTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
         return true;
     }();
