@@ -10,6 +10,7 @@
 #include "game/damage/DamageTypes.h"
 #include "game/fx/FxTypes.h"
 #include "game/game/GameController.h"
+#include "game/game/RoadBuilder.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
 
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
         RegisterHudTypes();
         RegisterAiTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
+        engine::TypeRegistry::RegisterComponent<RoadBuilder>("RoadBuilder");
         return true;
     }();
     (void)registered;

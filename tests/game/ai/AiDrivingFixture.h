@@ -20,12 +20,14 @@ protected:
         game::RegisterGameTypes();
     }
 
-    // Drives the content car `prefab` on a flat asphalt field: full throttle from rest to its
+    // Drives the content car `prefab` on a flat asphalt field (each run in a scene of its
+    // own; whatever the current scene held is gone afterwards): full throttle from rest to its
     // top speed, a full ABS stop from 30 m/s, and a circle at full steering with the speed
     // rising slowly until the tyres give up.
     CarCapability Measure(const std::string& prefab) {
         CarCapability capability;
         {
+            Restart();
             Strip("Runway", -20.f, 20.f, -50.f, 3000.f, game::GroundType::Asphalt);
             // (3 km: the car is still gaining a little at its top speed when it gets there.)
             game::CarController& car = Spawn(prefab, engine::Vector3(0, 0.05f, 0), {Throttle(0, 1)});

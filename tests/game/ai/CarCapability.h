@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/ai/AIPath.h"
 
 namespace gametest {
 
@@ -25,46 +24,44 @@ struct CarCapability {
     }
 };
 
-// The ideal lap of a looped `path` for `car`: the bend speed sqrt(grip / curvature) at each
-// metre (curvature from the curve's level positions, 3 m either side), full acceleration
-// from each point to the next and full braking before each bend, over two passes so the lap
-// closes; seconds.
-inline float IdealLapTime(game::AIPath& path, const CarCapability& car) {
-    const float length = path.Length();
-    const int count = static_cast<int>(std::floor(length));
-    const float step = length / static_cast<float>(count);
-    std::vector<engine::Vector3> points(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        points[static_cast<std::size_t>(i)] = path.GetRoutePoint(step * static_cast<float>(i)).Position;
-        points[static_cast<std::size_t>(i)].y = 0.f;
-    }
-    const auto at = [&](int i) { return points[static_cast<std::size_t>((i % count + count) % count)]; };
-    std::vector<float> limit(static_cast<std::size_t>(count));
+// The ideal lap of a closed curve (points about 1 m apart, the last joining the first) for
+// `car`: the bend speed sqrt(grip / curvature) at each point (curvature from the level
+// positions 3 points either side), full acceleration from each point to the next and full
+// braking before each bend, over two passes so the lap closes; seconds.
+inline float IdealLapTime(const std::vector<engine::Vector3>& curve, const CarCapability& car) {
+    const int count = static_cast<int>(curve.size());
+    const auto at = [&](int i) {
+        engine::Vector3 point = curve[static_cast<std::size_t>((i % count + count) % count)];
+        point.y = 0.f;
+        return point;
+    };
+    std::vector<float> step(static_cast<std::size_t>(count)), speed(static_cast<std::size_t>(count));
     constexpr int Span = 3;
     for (int i = 0; i < count; ++i) {
         const engine::Vector3 a = at(i - Span), b = at(i), c = at(i + Span);
         const float ab = glm::length(b - a), bc = glm::length(c - b), ca = glm::length(a - c);
         const float twiceArea = glm::length(glm::cross(b - a, c - a));
         const float curvature = ab * bc * ca > 1e-6f ? 2.f * twiceArea / (ab * bc * ca) : 0.f;
-        limit[static_cast<std::size_t>(i)] =
+        speed[static_cast<std::size_t>(i)] =
             curvature > 1e-6f ? std::min(car.TopSpeed, std::sqrt(car.LateralGrip / curvature)) : car.TopSpeed;
+        step[static_cast<std::size_t>(i)] = glm::length(curve[static_cast<std::size_t>((i + 1) % count)] - curve[static_cast<std::size_t>(i)]);
     }
-    std::vector<float> speed = limit;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 1; i <= count; ++i) {
             const std::size_t here = static_cast<std::size_t>(i % count), before = static_cast<std::size_t>(i - 1);
             const float v = speed[before];
-            speed[here] = std::min(speed[here], std::sqrt(v * v + 2.f * car.AccelerationAt(v) * step));
+            speed[here] = std::min(speed[here], std::sqrt(v * v + 2.f * car.AccelerationAt(v) * step[before]));
         }
         for (int i = count - 1; i >= 0; --i) {
             const float v = speed[static_cast<std::size_t>((i + 1) % count)];
-            speed[static_cast<std::size_t>(i)] = std::min(speed[static_cast<std::size_t>(i)], std::sqrt(v * v + 2.f * car.Braking * step));
+            float& here = speed[static_cast<std::size_t>(i)];
+            here = std::min(here, std::sqrt(v * v + 2.f * car.Braking * step[static_cast<std::size_t>(i)]));
         }
     }
     float seconds = 0.f;
     for (int i = 0; i < count; ++i) {
         const float v = 0.5f * (speed[static_cast<std::size_t>(i)] + speed[static_cast<std::size_t>((i + 1) % count)]);
-        seconds += step / std::max(v, 0.1f);
+        seconds += step[static_cast<std::size_t>(i)] / std::max(v, 0.1f);
     }
     return seconds;
 }
