@@ -10,6 +10,7 @@
 #include "game/ai/PursuitAIConfigAsset.h"
 #include "game/ai/RaceTracker.h"
 #include "game/core/CarController.h"
+#include "game/game/GameController.h"
 
 namespace game {
 
@@ -23,6 +24,12 @@ void PursuitAIControl::OnStart() {
         StartHitPointDistance = std::max({s.x, s.y, s.z}) / 2.f + 0.1f;
     }
     if (BaseAIConfig == nullptr) return;
+    // The game controller has chosen the player's car by now: it is a scene singleton, and
+    // those start first.
+    if (!TargetRB && ChasePlayer) {
+        const GameController* game = GameController::Instance();
+        if (const CarController* player = game ? game->PlayerCar1() : nullptr) TargetRB = player->RB;
+    }
     if (!TargetRB) {
         engine::Log::Error("[PursuitAIControl] " + GetObject().Name + ": no TargetRB to chase");
         SetEnabled(false);

@@ -5,7 +5,9 @@
 // aiming at where the target will be (its position plus its velocity times the look-ahead
 // values, read as seconds of the target's travel).
 //
-// Without TargetRB the driver logs one error line and disables itself.
+// ChasePlayer (a designer field of this game) gives a driver without TargetRB the player's
+// car as its target, which a prefab instance in a scene cannot name by reference. Without
+// either the driver logs one error line and disables itself.
 #include "engine/core/Ref.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
@@ -16,7 +18,8 @@ namespace game {
 
 class PursuitAIControl : public BaseAIControl {
 public:
-    engine::Ref<engine::Rigidbody> TargetRB; // the body to chase (required)
+    engine::Ref<engine::Rigidbody> TargetRB; // the body to chase (required, unless ChasePlayer finds one)
+    bool ChasePlayer = false;                // without TargetRB: chase the player's car of the scene
     // The pursuit settings in use: the asset's when it is a PursuitAIConfigAsset, else defaults.
     const game::PursuitAIConfig* PursuitAIConfig = nullptr;
     engine::Vector3 TargetPoint{0.f};          // predicted points of the target
@@ -43,6 +46,7 @@ public:
     static void Reflect(B& type) {
         BaseAIControl::Reflect(type);
         type.Field("TargetRB", &PursuitAIControl::TargetRB);
+        type.Field("ChasePlayer", &PursuitAIControl::ChasePlayer);
     }
 
 private:

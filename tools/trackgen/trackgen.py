@@ -253,7 +253,7 @@ def grass_and_walls(points, margin=60.0, tile=250.0):
 class Track:
     """A layout sampled into the game's waypoints, with zones and limits per waypoint."""
 
-    def __init__(self, layout, spacing, height, zones, line_at, road_width):
+    def __init__(self, layout, spacing, height, zones, line_at, road_width, limit=None):
         self.layout = layout
         trace = layout.trace(0.25)
         total = trace[-1][4]
@@ -275,7 +275,11 @@ class Track:
         self.path = GamePath([sample["pos"] for sample in self.samples])
         for sample in self.samples:
             sample["zones"] = zones(sample["s"], sample["radius"])
-        self.speed_limits()
+        if limit is None:
+            self.speed_limits()
+        else:
+            for sample in self.samples:
+                sample["limit"] = limit
 
     def speed_limits(self):
         n = len(self.samples)
@@ -433,7 +437,72 @@ def sum_to(layout, name):
     raise KeyError(name)
 
 
-SCENES = {"RaceTrack": race_track}
+# ---------------------------------------------------------------- the drift course
+# The drift driver slows for bends by itself (by the angle to its look-ahead points, with the
+# hand brake in sharp ones), so its path needs only one limit all round.
+DRIFT_LIMIT = 24.0  # m/s
+
+
+def drift_course():
+    layout = (Layout(start=(0.0, 0.0), heading=0.0)
+              .straight(0, "main")                      # heading north; length closes the loop
+              .arc(16, 180, "hairpin")                  # right hairpin, back south
+              .straight(50)
+              .arc(30, -60).straight(0, "jog").arc(30, 60)   # a left-right jog
+              .straight(40)
+              .arc(22, 90)                              # right, heading west
+              .straight(30)
+              .arc(22, 90))                             # right, back north
+    layout.close_with("main", "jog")
+    track = Track(layout, 4.0, lambda s: 0.0, zones_by_radius(6.0, 3.0), 40.0, 12, limit=DRIFT_LIMIT)
+    objects = common_objects()
+    objects.append(scene_ui())
+    objects.append(track.car("prefabs/Car", "Player", -30, 0))
+    ai = [{"type": "DriftAIControl", "AIConfigAsset": "ai/DriftAI"}]
+    objects.append(track.car("prefabs/RaceCarRed", "Drift 1", -6, -2.6, ai))
+    objects.append(track.car("prefabs/RaceCarGreen", "Drift 2", -16, 2.6, ai))
+    objects.append(track.track_object("Track", "ai/DriftAI"))
+    objects.append({"name": "Race", "components": [{"type": "RaceTracker", "Laps": 3}]})
+    objects.extend(grass_and_walls(track.path.points))
+    track.report("DriftCourse")
+    return {"type": "Scene", "objects": objects}
+
+
+# ---------------------------------------------------------------- the pursuit arena
+def pursuit_arena(size=240.0, tile=60.0):
+    """A walled lot of asphalt tiles with a few concrete blocks; the pursuer waits at one end
+    and sights the player's car across the lot."""
+    objects = common_objects()
+    objects.append(scene_ui())
+    objects.append({"prefab": "prefabs/Car", "name": "Player", "position": [0, 0.1, -70], "rotation": [0, 0, 0]})
+    objects.append({"prefab": "prefabs/RaceCarGreen", "name": "Pursuer", "position": [0, 0.1, 70], "rotation": [0, 180, 0],
+                    "components": [{"type": "PursuitAIControl", "AIConfigAsset": "ai/PursuitAI", "ChasePlayer": True}]})
+    lot = {"name": "Ground", "children": []}
+    count = int(size / tile)
+    for i in range(count):
+        for j in range(count):
+            x, z = -size / 2 + tile * (i + 0.5), -size / 2 + tile * (j + 0.5)
+            lot["children"].append(box("Lot %d %d" % (i, j), (x, -0.5, z), (tile, 1.0, tile), "materials/Asphalt",
+                                       surface="Asphalt"))
+    objects.append(lot)
+    walls = {"name": "Boundary", "children": []}
+    for k in range(count):
+        offset = -size / 2 + tile * (k + 0.5)
+        walls["children"].append(box("Boundary North %d" % k, (offset, 1.5, size / 2 - 0.5), (tile, 3, 1), "materials/Barrier"))
+        walls["children"].append(box("Boundary South %d" % k, (offset, 1.5, -size / 2 + 0.5), (tile, 3, 1), "materials/Barrier"))
+        walls["children"].append(box("Boundary East %d" % k, (size / 2 - 0.5, 1.5, offset), (1, 3, tile), "materials/Barrier"))
+        walls["children"].append(box("Boundary West %d" % k, (-size / 2 + 0.5, 1.5, offset), (1, 3, tile), "materials/Barrier"))
+    objects.append(walls)
+    blocks = {"name": "Blocks", "children": []}
+    for k, (x, z, sx, sz) in enumerate([(-50, 0, 20, 4), (55, 20, 4, 24), (-70, -60, 12, 12), (70, -70, 16, 4),
+                                         (-40, 75, 4, 20), (30, -20, 10, 10)]):
+        blocks["children"].append(box("Block %d" % k, (x, 1.5, z), (sx, 3, sz), "materials/Concrete"))
+    objects.append(blocks)
+    print("PursuitArena: %.0f m square, %d blocks" % (size, len(blocks["children"])))
+    return {"type": "Scene", "objects": objects}
+
+
+SCENES = {"RaceTrack": race_track, "DriftCourse": drift_course, "PursuitArena": pursuit_arena}
 
 
 def main():

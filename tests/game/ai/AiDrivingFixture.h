@@ -1,10 +1,13 @@
 #pragma once
-// The content cars on real physics (DrivingFixture) with the AI types and the game's scenes:
-// measures a car's capability and loads the shipped AI scenes.
+// The content cars on real physics (DrivingFixture) with the AI types, the game's scenes and
+// the input map their player controller reads: measures a car's capability and loads the
+// shipped AI scenes.
 #include <cmath>
 #include <string>
 
 #include "engine/data/SceneSerializer.h"
+#include "engine/input/InputMap.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/ai/AiTypes.h"
 #include "game/game/GameTypes.h"
@@ -18,6 +21,13 @@ protected:
     void SetUp() override {
         DrivingFixture::SetUp();
         game::RegisterGameTypes();
+        // The scenes' player controller reads the input map's named axes and buttons.
+        engine::InputSystem::Reset();
+        engine::InputSystem::SetMap(engine::InputMap::Load());
+    }
+    void TearDown() override {
+        engine::InputSystem::Reset();
+        DrivingFixture::TearDown();
     }
 
     // Drives the content car `prefab` on a flat asphalt field (each run in a scene of its
