@@ -10,6 +10,7 @@
 #include "game/damage/DamageTypes.h"
 #include "game/fx/FxTypes.h"
 #include "game/game/GameController.h"
+#include "game/game/RaceSpectator.h"
 #include "game/game/RoadBuilder.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
         RegisterAiTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
         engine::TypeRegistry::RegisterComponent<RoadBuilder>("RoadBuilder");
+        engine::TypeRegistry::RegisterComponent<RaceSpectator>("RaceSpectator");
         return true;
     }();
     (void)registered;
