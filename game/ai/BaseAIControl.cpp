@@ -101,6 +101,11 @@ float BaseAIControl::SignedAngleTo(const engine::Vector3& point) const {
     return engine::math::SignedAngle(engine::Vector3(0, 0, 1), glm::normalize(local), engine::Vector3(0, 1, 0));
 }
 
+float BaseAIControl::TargetSpeed(float angle, float top) const {
+    const float k = std::min(std::abs(1.f - std::abs(angle) / LookAngleSppedFactor()), 1.f);
+    return std::clamp(MinSpeed() + k * (top - MinSpeed()), MinSpeed(), MaxSpeed());
+}
+
 float BaseAIControl::SpeedRatio(float target, float speed) {
     // Standing still: go when there is somewhere to go, else hold (a full brake would
     // engage reverse).

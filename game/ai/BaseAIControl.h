@@ -94,6 +94,9 @@ protected:
     // The car's frame, flattened: the signed angle (degrees, positive to the right) from the
     // car's forward direction to `point`, with the height in the car's frame set to 0.
     float SignedAngleTo(const engine::Vector3& point) const;
+    // The target speed for a bend `angle` degrees off the nose: `top` straight ahead, MinSpeed
+    // at LookAngleSppedFactor and rising again beyond it, kept within MinSpeed..MaxSpeed.
+    float TargetSpeed(float angle, float top) const;
     // 0 when the target speed ratio cannot be formed (standing still and nowhere to go),
     // else min(target, limit) / speed - 1, clamped to -1..1.
     static float SpeedRatio(float target, float speed);

@@ -27,35 +27,19 @@ void DriftAIControl::StartHits() {
 }
 
 void DriftAIControl::OnFixedUpdate() {
-    if (!IsReady() || Car() == nullptr) return;
-    if (Finished()) {
-        SetHandBrake(true);
-        SetHorizontal(0.f);
-        SetAcceleration(0.f);
-        SetBrakeReverse(0.f);
-        return;
-    }
-    UpdateProgress();
-    if (Reverse) {
-        ReverseMove();
-        return;
-    }
+    if (!BeginStep()) return;
     ForwardMove();
     UpdateMainHit();
 }
 
 void DriftAIControl::ForwardMove() {
     const CarController& car = *Car();
-    game::AIPath& path = *AIPath;
-    const float p = ProgressDistance();
     const float v = car.CurrentSpeed;
-    _TargetPoint = path.GetRoutePoint(p + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-    _TurnPredictionPoint = path.GetRoutePoint(p + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
+    LookAhead(_TargetPoint, _TurnPredictionPoint);
     _TargetPointResult = (_TargetPoint.Position + _TurnPredictionPoint.Position) * 0.5f;
 
     const float a = SignedAngleTo(_TargetPointResult);
-    const float k = std::min(std::abs(1.f - std::abs(a) / LookAngleSppedFactor()), 1.f);
-    float u = std::clamp(MinSpeed() + k * (MaxSpeed() - MinSpeed()), MinSpeed(), MaxSpeed());
+    float u = TargetSpeed(a, MaxSpeed());
     if (const engine::Rigidbody* ahead = AheadRB.Get()) {
         const float w = glm::length(ahead->Velocity());
         const float t = std::clamp(DistanceToAheadRB / ObstacleHitDistance(), 0.f, 1.f);

@@ -77,4 +77,29 @@ void PositioningAIControl::UpdateProgress() {
     SpeedLimit = _ProgressPoint.SpeedLimit;
 }
 
+bool PositioningAIControl::BeginStep() {
+    if (!IsReady() || Car() == nullptr) return false;
+    const bool finished = Finished();
+    SetHandBrake(finished);
+    if (finished) {
+        SetHorizontal(0.f);
+        SetVertical(0.f);
+        return false;
+    }
+    UpdateProgress();
+    if (Reverse) {
+        ReverseMove();
+        return false;
+    }
+    return true;
+}
+
+void PositioningAIControl::LookAhead(RoutePoint& targetPoint, RoutePoint& turnPredictionPoint) {
+    game::AIPath& path = *AIPath;
+    const float p = _ProgressDistance;
+    const float v = Car()->CurrentSpeed;
+    targetPoint = path.GetRoutePoint(p + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
+    turnPredictionPoint = path.GetRoutePoint(p + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
+}
+
 } // namespace game

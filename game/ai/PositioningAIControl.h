@@ -46,6 +46,13 @@ public:
 protected:
     // Progress tracking, the first thing of every derived driver's step.
     void UpdateProgress();
+    // The start of a path driver's step: at the end of an open path it holds the hand brake
+    // with every other input at 0; otherwise the progress moves on and, while reversing, the
+    // reverse step runs. True when the driver's forward step is due.
+    bool BeginStep();
+    // The route points OffsetToTargetPoint and OffsetTurnPrediction ahead of the progress,
+    // each farther by its speed factor times the car's speed.
+    void LookAhead(RoutePoint& targetPoint, RoutePoint& turnPredictionPoint);
     // True when the start ran to its end (path and configuration found); derived drivers stop
     // their own start otherwise.
     bool IsReady() const { return BaseAIConfig != nullptr && Enabled(); }

@@ -63,9 +63,7 @@ void PursuitAIControl::ForwardMove() {
     TargetPoint = position + velocity * OffsetToTargetPoint() + velocity * SpeedFactorToTargetPoint();
     TurnPredictionPoint = position + velocity * OffsetTurnPrediction() + velocity * SpeedFactorToTurnPrediction();
 
-    const float a = std::abs(SignedAngleTo(TurnPredictionPoint));
-    const float k = std::min(std::abs(1.f - a / LookAngleSppedFactor()), 1.f);
-    float u = std::clamp(MinSpeed() + k * (MaxSpeed() - MinSpeed()), MinSpeed(), MaxSpeed());
+    float u = TargetSpeed(SignedAngleTo(TurnPredictionPoint), MaxSpeed());
     if (GetTransform().InverseTransformPoint(TargetPoint).z < 0.f) u = MinSpeed();
     SetVertical(SpeedRatio(u, car.CurrentSpeed));
 

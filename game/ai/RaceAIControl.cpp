@@ -38,19 +38,7 @@ void RaceAIControl::StartHits() {
 }
 
 void RaceAIControl::OnFixedUpdate() {
-    if (!IsReady() || Car() == nullptr) return;
-    const bool finished = Finished();
-    SetHandBrake(finished);
-    if (finished) {
-        SetHorizontal(0.f);
-        SetVertical(0.f);
-        return;
-    }
-    UpdateProgress();
-    if (Reverse) {
-        ReverseMove();
-        return;
-    }
+    if (!BeginStep()) return;
     ForwardMove();
     UpdateMainHits();
     UpdateAdditionalHits();
@@ -58,15 +46,9 @@ void RaceAIControl::OnFixedUpdate() {
 
 void RaceAIControl::ForwardMove() {
     const CarController& car = *Car();
-    game::AIPath& path = *AIPath;
-    const float p = ProgressDistance();
     const float v = car.CurrentSpeed;
-    _TargetPoint = path.GetRoutePoint(p + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-    _TurnPredictionPoint = path.GetRoutePoint(p + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
-
-    const float a = std::abs(SignedAngleTo(_TurnPredictionPoint.Position));
-    const float k = std::min(std::abs(1.f - a / LookAngleSppedFactor()), 1.f);
-    float u = std::clamp(MinSpeed() + k * (SpeedLimit - MinSpeed()), MinSpeed(), MaxSpeed());
+    LookAhead(_TargetPoint, _TurnPredictionPoint);
+    float u = TargetSpeed(SignedAngleTo(_TurnPredictionPoint.Position), SpeedLimit);
 
     if (const engine::Rigidbody* ahead = AheadRB.Get()) {
         const float w = glm::length(ahead->Velocity());

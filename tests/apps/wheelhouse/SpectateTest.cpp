@@ -14,6 +14,13 @@
 
 namespace {
 
+// Each run keeps its preferences in a folder of its own, never the user's.
+apptest::RunResult Spectate(const std::string& arguments) {
+    static int runs = 0;
+    return apptest::Run(arguments, testing::TempDir() + "wheelhouse-spectate-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(runs++));
+}
+
 std::vector<nlohmann::json> ReadTelemetry(const std::string& file) {
     std::vector<nlohmann::json> records;
     std::ifstream in(file);
@@ -24,7 +31,7 @@ std::vector<nlohmann::json> ReadTelemetry(const std::string& file) {
 TEST(SpectateTest, TheViewFollowsTheLeadingAICarThroughTheFirstLap) {
     const std::string telemetry = testing::TempDir() + "telemetry_spectate.jsonl";
     const apptest::RunResult run =
-        apptest::Run("--headless --scene RaceTrack --spectate --seconds 100 --seed 5 --telemetry " + telemetry +
+        Spectate("--headless --scene RaceTrack --spectate --seconds 100 --seed 5 --telemetry " + telemetry +
                      " --telemetry-every 0.5");
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
@@ -63,7 +70,7 @@ TEST(SpectateTest, TheViewFollowsTheLeadingAICarThroughTheFirstLap) {
 }
 
 TEST(SpectateTest, ASceneWithoutARaceSaysSoAndThePlayerDrivesAsUsual) {
-    const apptest::RunResult run = apptest::Run("--headless --scene TestTrack --spectate --seconds 2");
+    const apptest::RunResult run = Spectate("--headless --scene TestTrack --spectate --seconds 2");
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find("[warning] Nothing to spectate: no AI driver follows a path in this scene"), std::string::npos)
         << run.Output;

@@ -16,13 +16,8 @@ struct RunResult {
     std::string Output; // standard output and standard error together
 };
 
-// A fresh folder for a run's preferences, never the user's.
-inline std::string FreshHome() {
-    static int runs = 0;
-    return testing::TempDir() + "wheelhouse-home-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
-}
-
-inline RunResult Run(const std::string& arguments, const std::string& home = FreshHome()) {
+// Runs the executable with `arguments`, its preferences in the folder `home`.
+inline RunResult Run(const std::string& arguments, const std::string& home) {
     const std::string command = "XDG_DATA_HOME='" + home + "' " + std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
     RunResult run;
     FILE* pipe = popen(command.c_str(), "r");

@@ -13,13 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/wheelhouse/CommandLine.h"
+#include "tests/apps/wheelhouse/WheelhouseRun.h"
 
 namespace {
 
-struct RunResult {
-    int ExitCode = -1;
-    std::string Output; // standard output and standard error together
-};
+using apptest::RunResult;
 
 // A fresh folder for a run's preferences, never the user's: every run starts from defaults
 // unless a test hands the same folder to several runs.
@@ -29,16 +27,7 @@ std::string FreshPreferencesHome() {
 }
 
 RunResult Wheelhouse(const std::string& arguments, const std::string& preferencesHome = FreshPreferencesHome()) {
-    const std::string command =
-        "XDG_DATA_HOME='" + preferencesHome + "' " + std::string(WHEELHOUSE_EXECUTABLE) + " " + arguments + " 2>&1";
-    RunResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
-    const int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return apptest::Run(arguments, preferencesHome);
 }
 
 const std::string Designer = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/designer";

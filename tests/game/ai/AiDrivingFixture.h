@@ -30,6 +30,19 @@ protected:
         DrivingFixture::TearDown();
     }
 
+    // A shipped scene, fresh, after its first step. With `parkPlayer` the player's car
+    // ("Player") is taken off the track: nobody drives it in a test.
+    void LoadShippedScene(const std::string& scene, bool parkPlayer) {
+        engine::Runtime::Get().Reset();
+        ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), scene)) << scene;
+        if (parkPlayer) {
+            engine::SceneObject* player = CurrentScene().Find("Player");
+            ASSERT_NE(player, nullptr) << scene;
+            player->SetActive(false);
+        }
+        Frames(1, Step);
+    }
+
     // Drives the content car `prefab` on a flat asphalt field (each run in a scene of its
     // own; whatever the current scene held is gone afterwards): full throttle from rest to its
     // top speed, a full ABS stop from 30 m/s, and a circle at full steering with the speed

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "engine/data/SceneSerializer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/CarController.h"
@@ -15,10 +14,8 @@ class AiScenesTest : public gametest::AiDrivingFixture {};
 
 TEST_F(AiScenesTest, EachAISceneLoadsCleanlyAndAllRaysFromItsCarsMeetAWall) {
     for (const char* scene : {"scenes/RaceTrack", "scenes/DriftCourse", "scenes/PursuitArena"}) {
-        engine::Runtime::Get().Reset();
         Logged.Clear();
-        ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), scene)) << scene;
-        Frames(1, Step);
+        LoadShippedScene(scene, false);
         EXPECT_EQ(Logged.Errors(), 0) << scene;
         engine::PhysicsWorld& world = engine::PhysicsWorld::Of(CurrentScene());
         const std::vector<game::CarController*> cars = CurrentScene().FindAll<game::CarController>();

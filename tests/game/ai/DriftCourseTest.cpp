@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/data/SceneSerializer.h"
 #include "game/ai/DriftAIControl.h"
 #include "game/ai/RaceTracker.h"
 #include "tests/game/ai/AiDrivingFixture.h"
@@ -16,10 +15,7 @@ namespace {
 class DriftCourseTest : public gametest::AiDrivingFixture {};
 
 TEST_F(DriftCourseTest, DriftCarsTakeTheHairpinOnTheHandBrakeSlidingWithoutSpinning) {
-    engine::Runtime::Get().Reset();
-    ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), "scenes/DriftCourse"));
-    CurrentScene().Find("Player")->SetActive(false); // nobody drives it here
-    Frames(1, Step);
+    LoadShippedScene("scenes/DriftCourse", true);
     const std::vector<game::DriftAIControl*> drivers = CurrentScene().FindAll<game::DriftAIControl>();
     ASSERT_EQ(drivers.size(), 2u);
     game::AIPath& path = *drivers.front()->AIPath;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/data/SceneSerializer.h"
 #include "game/ai/PursuitAIControl.h"
 #include "game/player/ScriptedCarControl.h"
 #include "tests/game/ai/AiDrivingFixture.h"
@@ -15,9 +14,7 @@ namespace {
 class PursuitArenaTest : public gametest::AiDrivingFixture {};
 
 TEST_F(PursuitArenaTest, ThePursuerSightsThePlayersCarClosesTheDistanceAndRamsIt) {
-    engine::Runtime::Get().Reset();
-    ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), "scenes/PursuitArena"));
-    Frames(1, Step);
+    LoadShippedScene("scenes/PursuitArena", false);
     game::PursuitAIControl* pursuer = CurrentScene().FindAll<game::PursuitAIControl>().front();
     ASSERT_NE(pursuer, nullptr);
     game::CarController& player = *CurrentScene().Find("Player")->GetComponent<game::CarController>();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/SceneSerializer.h"
 #include "game/ai/RaceAIControl.h"
 #include "game/ai/RaceTracker.h"
 #include "game/game/RoadBuilder.h"
@@ -20,11 +19,8 @@ namespace {
 class RaceTrackTest : public gametest::AiDrivingFixture {};
 
 TEST_F(RaceTrackTest, SixAICarsRaceThreeLapsOnTheRoadNearTheIdealLap) {
-    engine::Runtime::Get().Reset();
-    ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), "scenes/RaceTrack"));
     // Nobody drives the player's car in this test: parked on the grid it is no part of the race.
-    CurrentScene().Find("Player")->SetActive(false);
-    Frames(1, Step);
+    LoadShippedScene("scenes/RaceTrack", true);
 
     const std::vector<game::RaceAIControl*> drivers = CurrentScene().FindAll<game::RaceAIControl>();
     ASSERT_EQ(drivers.size(), 6u);
