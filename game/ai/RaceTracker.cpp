@@ -116,8 +116,14 @@ void RaceTracker::Rank() {
         standing.Position = 0;
         if (standing.Path != nullptr && standing.Driver) _Order.push_back(&standing);
     }
-    std::stable_sort(_Order.begin(), _Order.end(),
-                     [](const Standing* a, const Standing* b) { return a->RaceDistance > b->RaceDistance; });
+    // Insertion sort: the order barely changes from step to step, ties keep the drivers'
+    // order, and nothing is allocated (a stable sort may take a buffer).
+    for (std::size_t i = 1; i < _Order.size(); ++i) {
+        Standing* standing = _Order[i];
+        std::size_t j = i;
+        for (; j > 0 && _Order[j - 1]->RaceDistance < standing->RaceDistance; --j) _Order[j] = _Order[j - 1];
+        _Order[j] = standing;
+    }
     for (std::size_t i = 0; i < _Order.size(); ++i) _Order[i]->Position = static_cast<int>(i) + 1;
 }
 

@@ -143,31 +143,41 @@ TEST_F(RaceAIControlTest, TheRaysMoveTheDriverWithinTheOvertakeZones) {
     }
 }
 
-// The forward rays see vehicles by their detection boxes and nothing else: not the wall ahead
-// on the ordinary layer. The nearest hit gives the distance and, for a vehicle, its body.
-TEST_F(RaceAIControlTest, TheForwardRaysSeeVehiclesOnlyEveryMainHitDellayTime) {
+// The forward rays see vehicles by their detection boxes and nothing else: not a wall on the
+// ordinary layer, which they pass through. The nearest hit gives the distance and the body;
+// between casts the last result stands.
+TEST_F(RaceAIControlTest, TheForwardRaysSeeOnlyVehiclesEveryMainHitDellayTime) {
     game::RaceAIControl& driver = Driver();
     Settings().RaceAIConfig.ObstacleHitDistance = 30.f;
     engine::SceneObject& wall = CurrentScene().CreateObject("Wall");
     wall.GetTransform().SetPosition(Vector3(0, 1, 30));
     wall.AddComponent<engine::BoxCollider>().SetSize(Vector3(10, 2, 1));
-    game::CarController& other = Place("prefabs/Car", Vector3(0, 0.05f, 40));
     Frames(1);
     driver.LastMainHitsTime = -1.f;
     driver.UpdateMainHits();
-    EXPECT_EQ(driver.AheadRB.Get(), nullptr); // the wall is not on the detection layer, the car beyond reach
-    other.GetTransform().SetPosition(Vector3(0, 0.05f, 38));
-    other.RB->SetVelocity(Vector3(0.f));
-    CurrentScene().Destroy(wall);
+    for (const engine::RaycastHit& hit : driver.MainHits) EXPECT_EQ(hit.Collider, nullptr);
+    EXPECT_EQ(driver.AheadRB.Get(), nullptr);
+
+    game::CarController& other = Place("prefabs/Car", Vector3(0, 0.05f, 36));
     Frames(1);
-    driver.UpdateMainHits(); // too soon: nothing changes
+    driver.UpdateMainHits(); // too soon after the last cast: nothing changes
     EXPECT_EQ(driver.AheadRB.Get(), nullptr);
     driver.LastMainHitsTime = -1.f;
     driver.UpdateMainHits();
-    EXPECT_EQ(driver.AheadRB.Get(), other.RB);
+    EXPECT_EQ(driver.AheadRB.Get(), other.RB); // behind the wall
     EXPECT_GT(driver.DistanceToAheadCollider, 8.f);
-    EXPECT_LT(driver.DistanceToAheadCollider, 15.f);
-    EXPECT_TRUE(driver.MainHits[2].Collider != nullptr); // the centre ray, straight ahead
+    EXPECT_LT(driver.DistanceToAheadCollider, 14.f);
+    EXPECT_NE(driver.MainHits[0].Collider, nullptr); // the side rays, slanting in, reach it
+    EXPECT_NE(driver.MainHits[1].Collider, nullptr);
+
+    other.GetTransform().SetPosition(Vector3(0, 0.05f, 90)); // out of reach
+    other.RB->SetVelocity(Vector3(0.f));
+    Frames(1);
+    driver.UpdateMainHits();
+    EXPECT_EQ(driver.AheadRB.Get(), other.RB);
+    driver.LastMainHitsTime = -1.f;
+    driver.UpdateMainHits();
+    EXPECT_EQ(driver.AheadRB.Get(), nullptr);
 }
 
 } // namespace
