@@ -40,9 +40,17 @@ void RaceSpectator::OnUpdate() {
     }
     const bool first = !_Followed;
     if (car == _Followed.Get() || (!first && now - _CandidateSince < SwitchDelay)) return;
+    // The player controller stops the engine of a car it leaves; a car the view leaves races on.
+    CarController* previous = _Followed.Get();
+    const bool running = previous != nullptr && previous->EngineIsOn;
+    const float rpm = previous != nullptr ? previous->EngineRPM : 0.f;
     _Followed = car;
     game->SetPlayerCar1(car);
     game->UpdateSelectedCars();
+    if (running && !previous->EngineIsOn) {
+        previous->EngineIsOn = true;
+        previous->EngineRPM = rpm;
+    }
     // Nobody drives the player's own car now: off the track with it.
     if (CarController* own = _Own.Get(); first && own != nullptr && own != car &&
                                          own->GetComponent<PositioningAIControl>() == nullptr) {

@@ -19,9 +19,9 @@ TEST_F(PursuitArenaTest, ThePursuerSightsThePlayersCarClosesTheDistanceAndRamsIt
     ASSERT_NE(pursuer, nullptr);
     game::CarController& player = *CurrentScene().Find("Player")->GetComponent<game::CarController>();
     ASSERT_EQ(pursuer->TargetRB.Get(), player.RB); // the player's car, by ChasePlayer
-    // The player drives round in circles.
+    // The player drives round in circles (a full throttle first starts the engine).
     auto& circling = player.GetObject().AddComponent<game::ScriptedCarControl>();
-    circling.Entries = {Throttle(0.f, 0.35f, 0.6f)};
+    circling.Entries = {Throttle(0.f, 1.f, 0.6f), Throttle(1.f, 0.35f, 0.6f)};
     player.CarControl = &circling;
 
     const auto distance = [&] { return glm::length(pursuer->GetTransform().Position() - player.GetTransform().Position()); };

@@ -1,0 +1,70 @@
+#include "game/game/RaceSpectator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/ai/RaceAIControl.h"
+#include "game/ai/RaceTracker.h"
+#include "game/player/PlayerController.h"
+#include "tests/game/ai/AiFixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+class RaceSpectatorTest : public gametest::AiFixture {
+protected:
+    static constexpr float Radius = 45;
+    game::RaceAIControl& Racer(const std::string& name, game::AIPath& path, float degrees) {
+        const float a = engine::math::Deg2Rad * degrees;
+        game::CarController& car = Place("prefabs/Car", Vector3(Radius * std::cos(a), 0.05f, -Radius * std::sin(a)),
+                                         180.f - degrees);
+        car.GetObject().Name = name;
+        return AddDriver<game::RaceAIControl>(car, &Config<game::RaceAIConfigAsset>(), &path);
+    }
+};
+
+// The view goes to the leader and, a second after the lead changes, to the new one; the
+// cars keep their drivers and the car left behind keeps its engine running; the player's own
+// car leaves the track.
+TEST_F(RaceSpectatorTest, TheViewFollowsTheLeaderAndLeavesTheRaceAsItWas) {
+    Strip("Pad", -80.f, 80.f, -80.f, 80.f, game::GroundType::Asphalt);
+    std::vector<gametest::TestWaypoint> points;
+    for (int i = 0; i < 36; ++i) {
+        const float a = engine::math::Deg2Rad * 10.f * static_cast<float>(i);
+        points.push_back({Vector3(Radius * std::cos(a), 0, -Radius * std::sin(a)), 14.f, 2.f, 2.f});
+    }
+    game::AIPath& path = MakePath("Circle", points);
+    game::CarController& own = Place("prefabs/Car", Vector3(0, 0.05f, 0));
+    own.GetObject().Name = "Own";
+    // The game controller gives the player the first car of the scene: its own.
+    LoadObjects(R"({"name": "Game", "components": [{"type": "GameController"}]})");
+    game::RaceAIControl& ahead = Racer("Ahead", path, 30.f);
+    game::RaceAIControl& behind = Racer("Behind", path, 0.f);
+    auto& spectator = CurrentScene().CreateObject("Spectator").AddComponent<game::RaceSpectator>();
+    Run(3.f);
+
+    game::GameController& game = *game::GameController::Instance();
+    EXPECT_EQ(spectator.Followed(), ahead.Car());
+    EXPECT_EQ(game.PlayerCar1(), ahead.Car());
+    EXPECT_EQ(ahead.Car()->CarControl.Get(), &ahead); // still driving itself
+    EXPECT_TRUE(ahead.Car()->IsPlayerVehicle);
+    EXPECT_FALSE(own.GetObject().ActiveSelf());
+
+    // The one behind takes the lead (as if it had passed): the view waits a second, then moves.
+    behind.SetProgressDistance(ahead.ProgressDistance() + 40.f);
+    Run(0.5f);
+    EXPECT_EQ(spectator.Followed(), ahead.Car());
+    Run(1.f);
+    EXPECT_EQ(spectator.Followed(), behind.Car());
+    EXPECT_EQ(game.PlayerCar1(), behind.Car());
+    EXPECT_EQ(behind.Car()->CarControl.Get(), &behind);
+    EXPECT_EQ(ahead.Car()->CarControl.Get(), &ahead);
+    EXPECT_TRUE(ahead.Car()->EngineIsOn);
+    EXPECT_FALSE(ahead.Car()->IsPlayerVehicle);
+    Run(2.f);
+    EXPECT_GT(ahead.Car()->CurrentSpeed, 8.f);
+}
+
+} // namespace
