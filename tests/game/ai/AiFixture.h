@@ -2,6 +2,7 @@
 // Paths, drivers and configuration assets for the AI tests, on the content cars and real
 // physics: paths are loaded from scene JSON (as a designer writes them), configuration
 // assets are made in code with the defaults unless a test changes them.
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/ai/DriftAIConfigAsset.h"
 #include "game/ai/PursuitAIConfigAsset.h"
 #include "game/ai/RaceAIConfigAsset.h"
+#include "game/ai/RaceAIControl.h"
 #include "tests/game/ai/AiDrivingFixture.h"
 
 namespace gametest {
@@ -62,6 +64,26 @@ protected:
             points.push_back({start + engine::Vector3(0, 0, spacing * static_cast<float>(i)), limit, zones, zones});
         }
         return points;
+    }
+
+    // A looped circle of `radius` round the origin, a waypoint every 10 degrees, from
+    // (radius, 0, 0) towards -Z, with `limit` and overtake zones of 2 m.
+    game::AIPath& Circle(float radius, float limit) {
+        std::vector<TestWaypoint> points;
+        for (int i = 0; i < 36; ++i) {
+            const float a = engine::math::Deg2Rad * 10.f * static_cast<float>(i);
+            points.push_back({engine::Vector3(radius * std::cos(a), 0, -radius * std::sin(a)), limit, 2.f, 2.f});
+        }
+        return MakePath("Circle", points);
+    }
+    // A race car `name` on a Circle of `radius` at `degrees` round it (negative: before the
+    // line), facing along it.
+    game::RaceAIControl& CircleRacer(const std::string& name, game::AIPath& path, float radius, float degrees) {
+        const float a = engine::math::Deg2Rad * degrees;
+        game::CarController& car =
+            Place("prefabs/Car", engine::Vector3(radius * std::cos(a), 0.05f, -radius * std::sin(a)), 180.f - degrees);
+        car.GetObject().Name = name;
+        return AddDriver<game::RaceAIControl>(car, &Config<game::RaceAIConfigAsset>(), &path);
     }
 
     // The content car `prefab` at `position` facing +Z turned by `yaw`, without a driver.

@@ -20,19 +20,7 @@ public:
     using PositioningAIControl::UpdateProgress;
 };
 
-class PositioningAIControlTest : public gametest::AiFixture {
-protected:
-    // A looped circle of `radius` round the origin, a waypoint every 10 degrees, starting at
-    // (radius, 0, 0) and running from there towards -Z.
-    game::AIPath& Circle(float radius, float limit = 20.f) {
-        std::vector<gametest::TestWaypoint> points;
-        for (int i = 0; i < 36; ++i) {
-            const float a = engine::math::Deg2Rad * 10.f * static_cast<float>(i);
-            points.push_back({Vector3(radius * std::cos(a), 0, -radius * std::sin(a)), limit, 2.f, 2.f});
-        }
-        return MakePath("Circle", points);
-    }
-};
+class PositioningAIControlTest : public gametest::AiFixture {};
 
 TEST_F(PositioningAIControlTest, TheStartDistanceIsTheNearestHalfMetreSampleOfThePath) {
     Strip("Pad", -60.f, 60.f, -60.f, 60.f, game::GroundType::Asphalt);
@@ -81,8 +69,8 @@ TEST_F(PositioningAIControlTest, ProgressMovesInStepsOfTheSpeedTimesTheStepAndAt
 TEST_F(PositioningAIControlTest, OnALoopedPathProgressGrowsLapAfterLapAndNeverFinishes) {
     Strip("Pad", -80.f, 80.f, -80.f, 80.f, game::GroundType::Asphalt);
     game::AIPath& path = Circle(40.f, 14.f);
-    game::CarController& car = Place("prefabs/Car", Vector3(40, 0.05f, 0), 180.f);
-    auto& driver = AddDriver<game::RaceAIControl>(car, &Config<game::RaceAIConfigAsset>(), &path);
+    game::RaceAIControl& driver = CircleRacer("Car", path, 40.f, 0.f);
+    const auto& car = *driver.GetComponent<game::CarController>(); // the driver takes it at its start
     float previous = -1.f;
     bool monotonic = true;
     RunUntil(

@@ -16,13 +16,6 @@ using engine::Vector3;
 class RaceSpectatorTest : public gametest::AiFixture {
 protected:
     static constexpr float Radius = 45;
-    game::RaceAIControl& Racer(const std::string& name, game::AIPath& path, float degrees) {
-        const float a = engine::math::Deg2Rad * degrees;
-        game::CarController& car = Place("prefabs/Car", Vector3(Radius * std::cos(a), 0.05f, -Radius * std::sin(a)),
-                                         180.f - degrees);
-        car.GetObject().Name = name;
-        return AddDriver<game::RaceAIControl>(car, &Config<game::RaceAIConfigAsset>(), &path);
-    }
 };
 
 // The view goes to the leader and, a second after the lead changes, to the new one; the
@@ -30,18 +23,13 @@ protected:
 // car leaves the track.
 TEST_F(RaceSpectatorTest, TheViewFollowsTheLeaderAndLeavesTheRaceAsItWas) {
     Strip("Pad", -80.f, 80.f, -80.f, 80.f, game::GroundType::Asphalt);
-    std::vector<gametest::TestWaypoint> points;
-    for (int i = 0; i < 36; ++i) {
-        const float a = engine::math::Deg2Rad * 10.f * static_cast<float>(i);
-        points.push_back({Vector3(Radius * std::cos(a), 0, -Radius * std::sin(a)), 14.f, 2.f, 2.f});
-    }
-    game::AIPath& path = MakePath("Circle", points);
+    game::AIPath& path = Circle(Radius, 14.f);
     game::CarController& own = Place("prefabs/Car", Vector3(0, 0.05f, 0));
     own.GetObject().Name = "Own";
     // The game controller gives the player the first car of the scene: its own.
     LoadObjects(R"({"name": "Game", "components": [{"type": "GameController"}]})");
-    game::RaceAIControl& ahead = Racer("Ahead", path, 30.f);
-    game::RaceAIControl& behind = Racer("Behind", path, 0.f);
+    game::RaceAIControl& ahead = CircleRacer("Ahead", path, Radius, 30.f);
+    game::RaceAIControl& behind = CircleRacer("Behind", path, Radius, 0.f);
     auto& spectator = CurrentScene().CreateObject("Spectator").AddComponent<game::RaceSpectator>();
     Run(3.f);
 

@@ -15,30 +15,13 @@ using engine::Vector3;
 class RaceTrackerTest : public gametest::AiFixture {
 protected:
     static constexpr float Radius = 45;
-    // A looped circle round the origin from (Radius, 0, 0) towards -Z, limit 14 m/s.
-    game::AIPath& Circle() {
-        std::vector<gametest::TestWaypoint> points;
-        for (int i = 0; i < 36; ++i) {
-            const float a = engine::math::Deg2Rad * 10.f * static_cast<float>(i);
-            points.push_back({Vector3(Radius * std::cos(a), 0, -Radius * std::sin(a)), 14.f, 2.f, 2.f});
-        }
-        return MakePath("Circle", points);
-    }
-    // A race car on the circle at `degrees` (negative: before the line), facing along it.
-    game::RaceAIControl& Racer(const std::string& name, game::AIPath& path, float degrees) {
-        const float a = engine::math::Deg2Rad * degrees;
-        game::CarController& car = Place("prefabs/Car", Vector3(Radius * std::cos(a), 0.05f, -Radius * std::sin(a)),
-                                         180.f - degrees);
-        car.GetObject().Name = name;
-        return AddDriver<game::RaceAIControl>(car, &Config<game::RaceAIConfigAsset>(), &path);
-    }
 };
 
 TEST_F(RaceTrackerTest, LapsArePassesOfTheLineTimedInTheLogAndTheLeaderHasComeFurthest) {
     Strip("Pad", -80.f, 80.f, -80.f, 80.f, game::GroundType::Asphalt);
-    game::AIPath& path = Circle();
-    game::RaceAIControl& onTheLine = Racer("On The Line", path, 0.f);
-    game::RaceAIControl& behind = Racer("Behind", path, -90.f);
+    game::AIPath& path = Circle(Radius, 14.f);
+    game::RaceAIControl& onTheLine = CircleRacer("On The Line", path, Radius, 0.f);
+    game::RaceAIControl& behind = CircleRacer("Behind", path, Radius, -90.f);
     Frames(1);
     game::RaceTracker* tracker = game::RaceTracker::Instance();
     ASSERT_NE(tracker, nullptr); // made by the first driver, the scene had none
@@ -80,8 +63,8 @@ TEST_F(RaceTrackerTest, LapsArePassesOfTheLineTimedInTheLogAndTheLeaderHasComeFu
 
 TEST_F(RaceTrackerTest, ResetsAreCountedAndEveryAICarHasATelemetryEntry) {
     Strip("Pad", -80.f, 80.f, -80.f, 80.f, game::GroundType::Asphalt);
-    game::AIPath& path = Circle();
-    game::RaceAIControl& racer = Racer("Racer", path, 0.f);
+    game::AIPath& path = Circle(Radius, 14.f);
+    game::RaceAIControl& racer = CircleRacer("Racer", path, Radius, 0.f);
     Run(3.f);
     racer.Car()->ResetVehicle();
     racer.Car()->ResetVehicle();
