@@ -3,10 +3,9 @@
 
 Each track is a centre line made of straights and arcs with a smooth height profile. The
 script samples it into waypoints every few metres, gives each waypoint its overtake zones and
-a speed limit (the speed its bend allows at the car's grip, lowered ahead of every bend so a
-driver brakes in time), and writes a scene: the path with its RoadBuilder (which builds the
-road tiles and barriers from the path when the scene loads), the start grid, boost triggers,
-grass, outer walls and the cars.
+a speed limit (see "speed limits" below), and writes a scene: the path with its RoadBuilder
+(which builds the road tiles and barriers from the path when the scene loads), the start
+grid, boost triggers, grass, outer walls and the cars. The pursuit arena is a walled lot.
 
     python3 tools/trackgen/trackgen.py            # rewrite content/scenes/{RaceTrack,DriftCourse,PursuitArena}.json
     python3 tools/trackgen/trackgen.py --check    # exit 1 when a committed scene differs from what this writes
@@ -195,7 +194,7 @@ def box(name, position, scale, material, rotation=None, surface=None, collider=T
     return node
 
 
-def common_objects(scene_ui=True):
+def common_objects():
     objects = [
         {"prefab": "prefabs/GroundDetection"},
         {"name": "Game", "components": [{"type": "GameController", "TimeScaleText": "#Scene UI/Time Scale"}]},
@@ -377,7 +376,7 @@ def zones_by_radius(half_width, margin):
 # ---------------------------------------------------------------- the race track
 def race_track():
     layout = (Layout(start=(0.0, 0.0), heading=0.0)
-              .straight(0, "main")                  # pit straight, heading north; length closes the loop
+              .straight(0, "main")                  # main straight, heading north; length closes the loop
               .arc(45, 90, "turn 1")                # medium right
               .straight(90)
               .arc(32, -35).straight(12).arc(32, 70).straight(12).arc(32, -35)   # chicane
