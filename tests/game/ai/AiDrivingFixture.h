@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Random.h"
 #include "engine/data/SceneSerializer.h"
 #include "engine/input/InputMap.h"
 #include "engine/input/InputSystem.h"
@@ -21,6 +22,8 @@ protected:
     void SetUp() override {
         DrivingFixture::SetUp();
         game::RegisterGameTypes();
+        // Boost draws and coin flips repeat whichever tests ran before in the process.
+        engine::Random::Global().Seed(engine::Random::DefaultSeed);
         // The scenes' player controller reads the input map's named axes and buttons.
         engine::InputSystem::Reset();
         engine::InputSystem::SetMap(engine::InputMap::Load());
