@@ -15,7 +15,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "usage: wheelhouse [--scene NAME|INDEX|FILE] [--content DIR] [--headless] [--seconds S] [--seed N] "
-           "[--mobile] [--input-script FILE] [--telemetry FILE [--telemetry-every S]] "
+           "[--mobile] [--spectate] [--input-script FILE] [--telemetry FILE [--telemetry-every S]] "
            "[--screenshot FILE [--screenshot-at S]] [--width W --height H]";
 }
 
@@ -38,6 +38,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             options.Headless = true;
         } else if (argument == "--mobile") {
             options.Mobile = true;
+        } else if (argument == "--spectate") {
+            options.Spectate = true;
         } else if (argument == "--scene") {
             if (!value(options.Scene)) return std::nullopt;
         } else if (argument == "--input-script") {

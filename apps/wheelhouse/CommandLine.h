@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<double> Seconds;    // stop after this much real (simulated) time
     std::optional<std::uint64_t> Seed;
     bool Mobile = false;
+    bool Spectate = false;            // the camera follows the leading AI car; the player does not drive
     std::string InputScript;          // timed input events to replay
     std::string Telemetry;            // JSON-lines file written while the game runs
     double TelemetryEvery = 0;        // seconds between records; 0: every fixed step

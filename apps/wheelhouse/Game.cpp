@@ -26,6 +26,7 @@
 #include "engine/ui/PointerBridge.h"
 #include "engine/ui/UiSystem.h"
 #include "game/game/GameTypes.h"
+#include "game/game/RaceSpectator.h"
 #include "game/core/B.h"
 #include "game/core/GameSettings.h"
 #include "game/ui/QualitySwitch.h"
@@ -91,6 +92,13 @@ int Game::Run(const CommandLine& options) {
         std::fprintf(stderr, "wheelhouse: cannot load the scene '%s'\n",
                      options.Scene.empty() ? "(first in the build list)" : options.Scene.c_str());
         return 1;
+    }
+
+    if (options.Spectate) {
+        // Kept across scene loads, so a restarted race is watched too.
+        engine::SceneObject& spectator = runtime.ActiveScene().CreateObject("Spectator");
+        spectator.MarkSurvivesLoad();
+        spectator.AddComponent<game::RaceSpectator>();
     }
 
     engine::InputSystem::Open();

@@ -5,12 +5,15 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "game/ads/AdvertisingTypes.h"
+#include "game/ai/AiTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/damage/DamageTypes.h"
 #include "game/fx/FxTypes.h"
 #include "game/game/GameController.h"
 #include "game/game/LevelTypes.h"
+#include "game/game/RaceSpectator.h"
+#include "game/game/RoadBuilder.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
 
@@ -31,6 +34,9 @@ void RegisterGameTypes() {
         RegisterAdvertisingTypes();
         engine::TypeRegistry::RegisterComponent<GameController>("GameController");
         RegisterLevelTypes();
+        RegisterAiTypes();
+        engine::TypeRegistry::RegisterComponent<RoadBuilder>("RoadBuilder");
+        engine::TypeRegistry::RegisterComponent<RaceSpectator>("RaceSpectator");
         return true;
     }();
     (void)registered;

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ai/PositioningAIControl.h"
 #include "game/core/GameSettings.h"
 #include "game/game/GameController.h"
 #include "game/player/PlayerController.h"
@@ -16,9 +17,10 @@ namespace game {
 bool CarControllerInput::Initialize(VehicleController* car) {
     InitializePlayer::Initialize(car);
     if (CarController* bound = Car()) {
-        // An AI that positions itself keeps driving; every other driver yields to the player.
-        // (No such AI exists yet, so the player always takes over.)
-        bound->CarControl = this;
+        // An AI that follows a path (a race or drift driver) keeps driving; every other driver
+        // yields to the player.
+        const ICarControl* own = bound->GetObject().GetComponent<ICarControl>();
+        if (dynamic_cast<const PositioningAIControl*>(own) == nullptr) bound->CarControl = this;
     }
     return IsInitialized;
 }

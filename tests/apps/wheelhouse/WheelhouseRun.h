@@ -69,4 +69,7 @@ inline int Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// Runs the executable with `arguments`, its preferences in the folder `home`.
+inline RunResult Run(const std::string& arguments, const std::string& home) { return Wheelhouse(arguments, home); }
+
 } // namespace apptest
