@@ -20,6 +20,7 @@
 #include "game/core/Wheel.h"
 #include "game/damage/DamageTypes.h"
 #include "game/fx/FxTypes.h"
+#include "game/game/GameTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/player/ScriptedCarControl.h"
 #include "tests/fixtures/RuntimeFixture.h"
@@ -36,6 +37,9 @@ protected:
         game::RegisterDamageTypes();
         game::RegisterPlayerTypes();
         game::RegisterFxTypes();
+        // Every type the content names, so loading the settings (which reach the player's
+        // templates) reports nothing unknown.
+        game::RegisterGameTypes();
         _PreviousFolders = engine::Resources::ContentFolders();
         engine::Resources::UnloadAll();
         engine::Resources::SetContentFolders(
