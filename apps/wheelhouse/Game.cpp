@@ -156,8 +156,9 @@ int Game::Run(const CommandLine& options) {
     // Without --seconds a window runs until closed; a headless run replays its script to the
     // end (its quit, or a second after its last event, in game time, which a slowed time
     // scale stretches), or runs the default few seconds.
-    const std::optional<double> stopAtGameTime = !options.Seconds && !windowed ? scriptEnd : std::nullopt;
-    const double seconds = options.Seconds.value_or(windowed || stopAtGameTime ? std::numeric_limits<double>::infinity()
+    const bool stopsWithScript = !options.Seconds && !windowed && scriptEnd.has_value();
+    const double stopAtGameTime = scriptEnd.value_or(0);
+    const double seconds = options.Seconds.value_or(windowed || stopsWithScript ? std::numeric_limits<double>::infinity()
                                                                                : DefaultHeadlessSeconds);
     std::int64_t fixedSteps = 0;
     bool screenshotTaken = false;
@@ -166,10 +167,10 @@ int Game::Run(const CommandLine& options) {
     while (engine::Time::RealTimeSinceStartup() + 1e-9 < seconds) {
         const engine::WindowEvents events = engine::InputSystem::PumpEvents();
         if (events.QuitRequested || engine::InputSystem::ScriptWantsQuit()) break;
-        if (stopAtGameTime && engine::Time::GameTime() + engine::Time::DueTolerance >= *stopAtGameTime) break;
+        if (stopsWithScript && engine::Time::GameTime() + engine::Time::DueTolerance >= stopAtGameTime) break;
         // A script's events wait for game time, which a pause holds still: nothing could
         // resume the game, so the run ends here instead of never.
-        if (stopAtGameTime && engine::Time::TimeScale() <= 0) {
+        if (stopsWithScript && engine::Time::TimeScale() <= 0) {
             std::printf("wheelhouse: the game is paused; the input script cannot go on\n");
             break;
         }
