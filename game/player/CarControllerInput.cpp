@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameSettings.h"
+#include "game/fx/CarLighting.h"
 #include "game/game/GameController.h"
 #include "game/player/PlayerController.h"
 
@@ -16,6 +17,7 @@ namespace game {
 bool CarControllerInput::Initialize(VehicleController* car) {
     InitializePlayer::Initialize(car);
     if (CarController* bound = Car()) {
+        CarLighting = bound->GetComponent<game::CarLighting>();
         // An AI that positions itself keeps driving; every other driver yields to the player.
         // (No such AI exists yet, so the player always takes over.)
         bound->CarControl = this;
@@ -25,6 +27,7 @@ bool CarControllerInput::Initialize(VehicleController* car) {
 
 void CarControllerInput::Uninitialize() {
     if (CarController* car = Car(); car && car->CarControl.Get() == this) car->CarControl = nullptr;
+    CarLighting = nullptr;
     InitializePlayer::Uninitialize();
 }
 
@@ -154,12 +157,24 @@ void CarControllerInput::PrevGear() {
     if (CarController* car = Car()) car->PrevGear();
 }
 
-// The car's lights and trailer hitch arrive with their own components; until a car has them
-// these commands have nothing to switch.
-void CarControllerInput::SwitchLights() {}
-void CarControllerInput::SwitchLeftTurnSignal() {}
-void CarControllerInput::SwitchRightTurnSignal() {}
-void CarControllerInput::SwitchAlarm() {}
+// The light commands do nothing for a car without a light control.
+void CarControllerInput::SwitchLights() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->SwitchMainLights();
+}
+
+void CarControllerInput::SwitchLeftTurnSignal() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Left);
+}
+
+void CarControllerInput::SwitchRightTurnSignal() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Right);
+}
+
+void CarControllerInput::SwitchAlarm() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Alarm);
+}
+
+// The trailer hitch arrives with its own component; until a car has one there is nothing to hitch.
 void CarControllerInput::ConnectTrailer() {}
 
 void CarControllerInput::ResetCar() {
