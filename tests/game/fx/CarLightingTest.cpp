@@ -44,9 +44,10 @@ protected:
     }
     // A content car on a runway (the next one 5 m to the right of the last); its lighting
     // started and its lamps grouped.
-    CarLighting& LitCar(std::vector<game::ScriptedControlEntry> entries = {}) {
+    CarLighting& LitCar(std::vector<game::ScriptedControlEntry> entries = {},
+                        const std::string& prefab = "prefabs/Car") {
         if (_Cars++ == 0) Runway();
-        _Car = &Spawn("prefabs/Car", engine::Vector3(-17.5f + 5.f * static_cast<float>(_Cars - 1), 0.05f, 0),
+        _Car = &Spawn(prefab, engine::Vector3(-17.5f + 5.f * static_cast<float>(_Cars - 1), 0.05f, 0),
                       std::move(entries));
         Frames(1, Step);
         CarLighting* lighting = _Car->GetComponent<CarLighting>();
@@ -76,9 +77,12 @@ private:
 // Brake lights follow the brake pedal, reversing lights the gear, through a drive forward, a
 // stop, reversing and braking while reversing. Each phase is checked at its end and, every
 // step, the lamps against the car's own state.
-TEST_F(CarLightingTest, BrakeLightsWhileBrakingReversingLightsInReverse) {
+class CarLightingVehicleTest : public CarLightingTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CarLightingVehicleTest, BrakeLightsWhileBrakingReversingLightsInReverse) {
     CarLighting& lighting = LitCar({Throttle(0.f, 1.f), Brake(2.f, 1.f), Brake(5.f, 0.f), Throttle(5.5f, 1.f),
-                                    Throttle(6.5f, 0.f)});
+                                    Throttle(6.5f, 0.f)},
+                                   GetParam());
     Record(lighting);
     struct Phase {
         const char* Name;
@@ -88,7 +92,7 @@ TEST_F(CarLightingTest, BrakeLightsWhileBrakingReversingLightsInReverse) {
     };
     const Phase phases[] = {
         {"accelerating", 1.9f, false, false},
-        {"braking from speed", 2.5f, true, false},
+        {"braking from speed", 2.1f, true, false},
         {"reversing on the brake pedal", 4.9f, false, true},
         {"the throttle brakes while reversing", 5.8f, true, true},
     };
@@ -112,6 +116,8 @@ TEST_F(CarLightingTest, BrakeLightsWhileBrakingReversingLightsInReverse) {
     EXPECT_EQ(brakeSwitches, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(Logged.Errors(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ContentVehicles, CarLightingVehicleTest, testing::Values("prefabs/Car", "prefabs/Truck"));
 
 // Blinking: on for 0.5 s, then off for 0.5 s, from the request on; the hazard blinks both sides
 // together and overrides a turn signal; the same request again switches it off.
