@@ -9,6 +9,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SceneSky.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -26,6 +27,7 @@ void RegisterRenderTypes() {
         TypeRegistry::RegisterComponent<ParticleSystem>("ParticleSystem");
         TypeRegistry::RegisterComponent<TrailRenderer>("TrailRenderer");
         TypeRegistry::RegisterComponent<Animator>("Animator");
+        TypeRegistry::RegisterComponent<SceneSky>("SceneSky");
         return true;
     }();
     (void)registered;

@@ -119,6 +119,11 @@ void CarLighting::OnDestroy() {
 // ---------------------------------------------------------------- groups
 
 void CarLighting::OnUpdate() {
+    // Not at start: the lamps, started after their lighting, take their own start state then.
+    if (_FirstUpdate) {
+        _FirstUpdate = false;
+        if (MainLightsOnStart && !MainLightsIsOn) SwitchMainLights();
+    }
     const CarController* car = _Car.Get();
     const bool brake = car != nullptr && car->CurrentBrake > 0.f;
     if (brake == InBrake) return;
@@ -143,11 +148,13 @@ void CarLighting::SwitchMainLights() {
 }
 
 void CarLighting::SetActiveMainLights(bool value) {
-    ForEachInChain([value](CarLighting& lighting) { lighting.SwitchGroup(lighting.MainLights, CarLightType::Main, value); });
+    ForEachInChain(
+        [value](CarLighting& lighting) { lighting.SwitchGroup(lighting.MainLights, CarLightType::Main, value); });
 }
 
 void CarLighting::SetActiveBrake(bool value) {
-    ForEachInChain([value](CarLighting& lighting) { lighting.SwitchGroup(lighting.BrakeLights, CarLightType::Brake, value); });
+    ForEachInChain(
+        [value](CarLighting& lighting) { lighting.SwitchGroup(lighting.BrakeLights, CarLightType::Brake, value); });
 }
 
 void CarLighting::SetActiveReverse(bool value) {

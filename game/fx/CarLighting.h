@@ -40,6 +40,7 @@ public:
     std::vector<engine::Ref<LightObject>> RightTurnLights;
     std::vector<engine::Ref<LightObject>> BrakeLights;
     std::vector<engine::Ref<LightObject>> ReverseLights;
+    bool MainLightsOnStart = false; // the main-light toggle is switched on in the first frame (night scenes)
 
     // ---- run-time state
     bool InBrake = false;        // the brake lights are on
@@ -100,6 +101,7 @@ public:
         type.Field("BrakeLights", &CarLighting::BrakeLights);
         type.Field("ReverseLights", &CarLighting::ReverseLights);
         type.Field("AdditionalLighting", &CarLighting::_AdditionalLighting);
+        type.Field("MainLightsOnStart", &CarLighting::MainLightsOnStart);
         type.Method("SwitchMainLights", &CarLighting::SwitchMainLights);
         type.Method("SwithOffAllLights", &CarLighting::SwithOffAllLights);
         type.Method("TurnsDisable", &CarLighting::TurnsDisable);
@@ -119,6 +121,7 @@ private:
     engine::Ref<CarController> _Car;
     engine::Ref<CarLighting> _AdditionalLighting;
     bool _MainOn = false, _BrakeOn = false, _ReverseOn = false;
+    bool _FirstUpdate = true;
 };
 
 } // namespace game
