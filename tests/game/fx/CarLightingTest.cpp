@@ -189,6 +189,21 @@ TEST_F(CarLightingTest, TurnSignalsBlinkAtTheirRateAndTheHazardOverridesThem) {
     }
 }
 
+// A night scene's cars start with their head lights on: after the lamps took their own start
+// state, not before (the lamps start after their lighting).
+TEST_F(CarLightingTest, MainLightsOnStartSwitchesThemOnInTheFirstFrame) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    CarLighting& lighting = *car.GetComponent<CarLighting>();
+    lighting.MainLightsOnStart = true;
+    Frames(2, Step);
+    EXPECT_TRUE(lighting.MainLightsIsOn);
+    EXPECT_TRUE(AllLit(lighting.MainLights));
+    lighting.SwitchMainLights();
+    Frames(2, Step);
+    EXPECT_TRUE(NoneLit(lighting.MainLights)) << "only once";
+}
+
 TEST_F(CarLightingTest, ABrokenLampStaysDarkWhileTheOthersBlink) {
     CarLighting& lighting = LitCar();
     LightObject& broken = *lighting.LeftTurnLights[0];
