@@ -174,8 +174,9 @@ void CarControllerInput::SwitchAlarm() {
     if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Alarm);
 }
 
-// The trailer hitch arrives with its own component; until a car has one there is nothing to hitch.
-void CarControllerInput::ConnectTrailer() {}
+void CarControllerInput::ConnectTrailer() {
+    if (CarController* car = Car()) car->TryConnectDisconnectTrailer();
+}
 
 void CarControllerInput::ResetCar() {
     if (VehicleController* vehicle = Vehicle()) vehicle->ResetVehicle();

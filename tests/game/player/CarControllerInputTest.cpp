@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "game/core/TrailerController.h"
 #include "game/fx/CarLighting.h"
 #include "game/player/InputHelper.h"
 #include "tests/game/player/PlayerFixture.h"
@@ -193,6 +194,38 @@ TEST_F(CarControllerInputTest, LightCommandsSwitchTheBoundCarsLighting) {
     keys.Initialize(&car);
     EXPECT_EQ(keys.CarLighting.Get(), nullptr);
     Tap(KeyCode::L);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+// The hitch command: the named button or the d-pad pushed up, once even when both come in the
+// same frame.
+TEST_F(CarControllerInputTest, TheTrailerCommandHitchesAndLetsGo) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    engine::SceneObject* root = engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/BoxTrailer"));
+    ASSERT_NE(root, nullptr);
+    const auto& trailer = *root->GetComponent<game::TrailerController>();
+    const float behind = car.TrailerConnectorPosition->LocalPosition().z - 0.6f -
+                         trailer.TrailerConnectorPosition->LocalPosition().z;
+    root->GetTransform().SetPosition({0, 0.05f, behind});
+    BoundInput(car);
+    Run(1.f);
+    int connections = 0;
+    car.OnConnectTrailer.Subscribe([&] { ++connections; });
+    InputSystem::HoldButton("ConnectTrailer", true);
+    Frames(1, Step);
+    InputSystem::HoldButton("ConnectTrailer", false);
+    EXPECT_EQ(car.ConnectedTrailer.Get(), &trailer);
+    InputSystem::HoldAxis("DpadY", 1.f);
+    InputSystem::HoldButton("ConnectTrailer", true);
+    Frames(1, Step);
+    EXPECT_EQ(connections, 2);
+    EXPECT_EQ(car.ConnectedTrailer.Get(), nullptr);
+    InputSystem::HoldButton("ConnectTrailer", false);
+    InputSystem::HoldAxis("DpadY", 0.f);
+    Frames(1, Step);
+    Tap(KeyCode::T); // the key of the named button
+    EXPECT_EQ(car.ConnectedTrailer.Get(), &trailer);
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
