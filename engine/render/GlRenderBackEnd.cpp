@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlShadersInternal.h"
+#include "engine/render/LightReachInternal.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
@@ -36,14 +37,16 @@ GlRenderBackEnd::GlRenderBackEnd(const GlApi& api, std::function<glm::ivec2()> s
 
 GlRenderBackEnd::~GlRenderBackEnd() { Release(); }
 
-GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const char* name, std::string& failure) {
+GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const char* name, std::string& failure,
+                                 const char* fragmentPrelude) {
     const char* header = _Gl.IsEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                     "precision highp sampler2DShadow;\n"
                                   : "#version 330 core\n";
     auto stage = [&](GLenum type, const char* source) -> GLuint {
         const GLuint shader = _Gl.CreateShader(type);
-        const char* parts[2] = {header, source};
-        _Gl.ShaderSource(shader, 2, parts, nullptr);
+        const char* prelude = type == GL_FRAGMENT_SHADER && fragmentPrelude != nullptr ? fragmentPrelude : "";
+        const char* parts[3] = {header, prelude, source};
+        _Gl.ShaderSource(shader, 3, parts, nullptr);
         _Gl.CompileShader(shader);
         GLint ok = 0;
         _Gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -84,9 +87,12 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
 bool GlRenderBackEnd::Initialize(std::string& failure) {
     auto u = [this](GLuint program, const char* uniform) { return _Gl.GetUniformLocation(program, uniform); };
 
-    _Lit.Id = Compile(GlShaders::Lit.Vertex, GlShaders::Lit.Fragment, "lit", failure);
+    _Lit.Id = Compile(GlShaders::Lit.Vertex, GlShaders::Lit.Fragment, "lit", failure, GlShaders::LocalLight);
     _Depth.Id = _Lit.Id ? Compile(GlShaders::Depth.Vertex, GlShaders::Depth.Fragment, "depth", failure) : 0;
-    _Sky.Id = _Depth.Id ? Compile(GlShaders::Sky.Vertex, GlShaders::Sky.Fragment, "sky", failure) : 0;
+    _LightPass.Id = _Depth.Id ? Compile(GlShaders::Lit.Vertex, GlShaders::LightPass.Fragment, "light pass", failure,
+                                        GlShaders::LocalLight)
+                              : 0;
+    _Sky.Id = _LightPass.Id ? Compile(GlShaders::Sky.Vertex, GlShaders::Sky.Fragment, "sky", failure) : 0;
     _Particle.Id = _Sky.Id ? Compile(GlShaders::Particle.Vertex, GlShaders::Particle.Fragment, "particle", failure) : 0;
     _Trail.Id = _Particle.Id ? Compile(GlShaders::Trail.Vertex, GlShaders::Trail.Fragment, "trail", failure) : 0;
     _Overlay.Id = _Trail.Id ? Compile(GlShaders::Overlay.Vertex, GlShaders::Overlay.Fragment, "overlay", failure) : 0;
@@ -110,6 +116,21 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Lit.SunDirection = u(lit, "uSunDirection");
     _Lit.SunColor = u(lit, "uSunColor");
     _Lit.LightCount = u(lit, "uLightCount");
+    _Lit.ItemLights = u(lit, "uItemLights");
+    const GLuint pass = _LightPass.Id;
+    _LightPass.Model = u(pass, "uModel");
+    _LightPass.NormalMatrix = u(pass, "uNormalMatrix");
+    _LightPass.ViewProjection = u(pass, "uViewProjection");
+    _LightPass.Texture = u(pass, "uTexture");
+    _LightPass.Color = u(pass, "uColor");
+    _LightPass.Specular = u(pass, "uSpecular");
+    _LightPass.Shininess = u(pass, "uShininess");
+    _LightPass.CameraPosition = u(pass, "uCameraPosition");
+    _LightPass.LightPosition = u(pass, "uLightPosition");
+    _LightPass.LightColor = u(pass, "uLightColor");
+    _LightPass.LightDirection = u(pass, "uLightDirection");
+    _LightPass.LightCone = u(pass, "uLightCone");
+    _LightPass.Slice = u(pass, "uSlice");
     _Lit.LightPosition = u(lit, "uLightPosition");
     _Lit.LightColor = u(lit, "uLightColor");
     _Lit.LightDirection = u(lit, "uLightDirection");
@@ -147,7 +168,7 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Gl.UseProgram(lit);
     _Gl.Uniform1i(_Lit.Texture, 0);
     _Gl.Uniform1i(_Lit.ShadowMap, 1);
-    for (GLuint program : {_Particle.Id, _Trail.Id, _Overlay.Id}) {
+    for (GLuint program : {_LightPass.Id, _Particle.Id, _Trail.Id, _Overlay.Id}) {
         _Gl.UseProgram(program);
         _Gl.Uniform1i(u(program, "uTexture"), 0);
     }
@@ -234,7 +255,7 @@ void GlRenderBackEnd::Release() {
     _Meshes.clear();
     for (auto& [texture, gpu] : _Textures) _Gl.DeleteTextures(1, &gpu.Id);
     _Textures.clear();
-    for (GLuint program : {_Lit.Id, _Depth.Id, _Sky.Id, _Particle.Id, _Trail.Id, _Overlay.Id}) {
+    for (GLuint program : {_Lit.Id, _LightPass.Id, _Depth.Id, _Sky.Id, _Particle.Id, _Trail.Id, _Overlay.Id}) {
         if (program != 0) _Gl.DeleteProgram(program);
     }
     for (GLuint vao : {_EmptyVao, _ParticleVao, _TrailVao, _OverlayVao}) {
@@ -488,14 +509,16 @@ void GlRenderBackEnd::SetMaterial(const Material& material, const MaterialProper
     _Gl.Uniform1i(_Lit.Unlit, material.Unlit ? 1 : 0);
     _Gl.ActiveTexture(GL_TEXTURE0);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
-    const int cull = material.DoubleSided ? 0 : 1;
-    if (cull != _CullState) {
-        if (cull)
-            _Gl.Enable(GL_CULL_FACE);
-        else
-            _Gl.Disable(GL_CULL_FACE);
-        _CullState = cull;
-    }
+    SetCull(!material.DoubleSided);
+}
+
+void GlRenderBackEnd::SetCull(bool cull) {
+    if (static_cast<int>(cull) == _CullState) return;
+    if (cull)
+        _Gl.Enable(GL_CULL_FACE);
+    else
+        _Gl.Disable(GL_CULL_FACE);
+    _CullState = cull ? 1 : 0;
 }
 
 void GlRenderBackEnd::DrawItems(std::span<const DrawItem> items, bool transparent) {
@@ -513,6 +536,7 @@ void GlRenderBackEnd::DrawItems(std::span<const DrawItem> items, bool transparen
             _Gl.Uniform1i(_Lit.ShadowOn, receive);
             _ShadowState = receive;
         }
+        if (transparent) SetItemLights(item.LightMask);
         _Gl.UniformMatrix4fv(_Lit.Model, 1, GL_FALSE, glm::value_ptr(*item.World));
         const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(*item.World));
         _Gl.UniformMatrix3fv(_Lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
@@ -523,6 +547,123 @@ void GlRenderBackEnd::DrawItems(std::span<const DrawItem> items, bool transparen
         _Gl.Disable(GL_BLEND);
         _Gl.DepthMask(GL_TRUE);
     }
+}
+
+void GlRenderBackEnd::SetItemLights(std::uint32_t mask) {
+    if (_ViewLights < 32) mask &= (1u << _ViewLights) - 1u;
+    if (mask == _ItemLights) return;
+    _ItemLights = mask;
+    _Gl.Uniform1ui(_Lit.ItemLights, mask);
+}
+
+void GlRenderBackEnd::SetLightPassMaterial(const Material& material, const MaterialPropertyBlock* block) {
+    Color color = material.Color;
+    Color specular = material.SpecularColor;
+    float shininess = material.Shininess;
+    if (block != nullptr) {
+        color = block->GetColor(ShaderProperty::Color, color);
+        specular = block->GetColor(ShaderProperty::SpecColor, specular);
+        shininess = block->GetFloat(ShaderProperty::Shininess, shininess);
+    }
+    _Gl.Uniform4f(_LightPass.Color, color.r, color.g, color.b, color.a);
+    _Gl.Uniform3f(_LightPass.Specular, specular.r, specular.g, specular.b);
+    _Gl.Uniform1f(_LightPass.Shininess, std::clamp(shininess, 1.f, 1024.f));
+    _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
+    SetCull(!material.DoubleSided);
+}
+
+void GlRenderBackEnd::DrawLightPasses(const RenderView& view) {
+    const int lights = std::min(static_cast<int>(view.Lights.size()), GlShaders::MaxLights);
+    if (lights == 0 || view.Opaque.empty()) return;
+    _Gl.UseProgram(_LightPass.Id);
+    _Gl.UniformMatrix4fv(_LightPass.ViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
+    _Gl.Uniform3f(_LightPass.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
+    _Gl.ActiveTexture(GL_TEXTURE0);
+    _Gl.Enable(GL_BLEND);
+    _Gl.BlendFunc(GL_ONE, GL_ONE);
+    _Gl.DepthMask(GL_FALSE);
+    _Gl.DepthFunc(GL_LEQUAL);
+    for (int i = 0; i < lights; ++i) {
+        const LightData& light = view.Lights[static_cast<std::size_t>(i)];
+        SetPassLight(light);
+        const LightPieces pieces = LightReach::Of(light);
+        const float range = std::max(light.Range, 1e-3f);
+        _LastMaterial = nullptr;
+        _LastBlock = nullptr;
+        for (const DrawItem& item : view.Opaque) {
+            if ((item.LightMask & (1u << i)) != 0 && !item.Material->Unlit) DrawLitItem(view, item, pieces, range);
+        }
+    }
+    // Back to the view's own scissor.
+    const glm::ivec4 r = view.Viewport;
+    _Gl.Scissor(r.x, r.y, r.z, r.w);
+    _Gl.DepthFunc(GL_LESS);
+    _Gl.DepthMask(GL_TRUE);
+    _Gl.Disable(GL_BLEND);
+    _Gl.UseProgram(_Lit.Id);
+    _LastMaterial = nullptr;
+    _LastBlock = nullptr;
+}
+
+void GlRenderBackEnd::SetPassLight(const LightData& light) {
+    _Gl.Uniform4f(_LightPass.LightPosition, light.Position.x, light.Position.y, light.Position.z,
+                  std::max(light.Range, 1e-3f));
+    _Gl.Uniform4f(_LightPass.LightColor, light.Color.x, light.Color.y, light.Color.z,
+                  light.Type == LightType::Spot ? 2.f : 1.f);
+    const glm::vec3 direction = glm::normalize(light.Direction);
+    _Gl.Uniform4f(_LightPass.LightDirection, direction.x, direction.y, direction.z, light.SpotCosOuter);
+    _Gl.Uniform1f(_LightPass.LightCone, light.SpotCosInner);
+}
+
+void GlRenderBackEnd::DrawLitItem(const RenderView& view, const DrawItem& item, const LightPieces& pieces,
+                                  float range) {
+    // Each piece's rectangle on this item, and their union.
+    glm::ivec4 rects[LightPieces::Max];
+    glm::ivec4 all(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0);
+    long long area = 0;
+    int seen = 0;
+    for (int piece = 0; piece < pieces.Count; ++piece) {
+        const Bounds lit{glm::max(pieces.Boxes[piece].Min, item.WorldBounds.Min),
+                         glm::min(pieces.Boxes[piece].Max, item.WorldBounds.Max)};
+        const glm::ivec4 rect = rects[piece] = LightReach::ScreenRect(lit, view.ViewProjection, view.Viewport);
+        if (rect.x >= rect.z) continue;
+        area += static_cast<long long>(rect.z - rect.x) * (rect.w - rect.y);
+        all = glm::ivec4(std::min(all.x, rect.x), std::min(all.y, rect.y), std::max(all.z, rect.z),
+                         std::max(all.w, rect.w));
+        ++seen;
+    }
+    if (seen == 0) return;
+    if (item.Material != _LastMaterial || item.Block != _LastBlock) {
+        SetLightPassMaterial(*item.Material, item.Block);
+        _LastMaterial = item.Material;
+        _LastBlock = item.Block;
+    }
+    GpuMesh* gpu = Upload(*item.Mesh);
+    _Gl.BindVertexArray(gpu->Vao);
+    _Gl.UniformMatrix4fv(_LightPass.Model, 1, GL_FALSE, glm::value_ptr(*item.World));
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(*item.World));
+    _Gl.UniformMatrix3fv(_LightPass.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    // Where the pieces overlap much, one draw over their union costs less than one a piece.
+    const long long unionArea = static_cast<long long>(all.z - all.x) * (all.w - all.y);
+    if (seen == 1 || static_cast<double>(area) >= MergeOverlap * static_cast<double>(unionArea)) {
+        DrawLitSlice(item, all, -2.f * range, 2.f * range);
+        return;
+    }
+    for (int piece = 0; piece < pieces.Count; ++piece) {
+        if (rects[piece].x >= rects[piece].z) continue;
+        const float from = range * static_cast<float>(piece) / static_cast<float>(pieces.Count);
+        const float to = piece == pieces.Count - 1
+                             ? 2.f * range
+                             : range * static_cast<float>(piece + 1) / static_cast<float>(pieces.Count);
+        DrawLitSlice(item, rects[piece], from, to);
+    }
+}
+
+void GlRenderBackEnd::DrawLitSlice(const DrawItem& item, const glm::ivec4& rect, float from, float to) {
+    _Gl.Uniform2f(_LightPass.Slice, from, to);
+    _Gl.Scissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
+    _Gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.Range.Count), GL_UNSIGNED_INT,
+                     Offset(item.Range.First * sizeof(std::uint32_t)));
 }
 
 void GlRenderBackEnd::DrawSky(const RenderView& view) {
@@ -663,7 +804,10 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
         directions[i] = glm::vec4(glm::normalize(light.Direction), light.SpotCosOuter);
         cones[i] = glm::vec4(light.SpotCosInner, 0, 0, 0);
     }
-    _Gl.Uniform1i(_Lit.LightCount, lights);
+    _ViewLights = lights;
+    _ItemLights = ~0u;
+    // Opaque items take their local lights in the light passes.
+    _Gl.Uniform1i(_Lit.LightCount, 0);
     if (lights > 0) {
         _Gl.Uniform4fv(_Lit.LightPosition, lights, glm::value_ptr(positions[0]));
         _Gl.Uniform4fv(_Lit.LightColor, lights, glm::value_ptr(colors[0]));
@@ -687,9 +831,11 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     _Gl.ActiveTexture(GL_TEXTURE0);
 
     DrawItems(view.Opaque, false);
+    DrawLightPasses(view);
     if (view.Clear == CameraClear::Sky) DrawSky(view);
     if (!view.Transparent.empty()) {
         _Gl.UseProgram(_Lit.Id);
+        _Gl.Uniform1i(_Lit.LightCount, lights);
         DrawItems(view.Transparent, true);
     }
     if (!view.Particles.empty() || !view.Trails.empty()) {

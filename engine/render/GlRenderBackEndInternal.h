@@ -17,6 +17,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/GlApiInternal.h"
+#include "engine/render/LightReachInternal.h"
 #include "engine/render/RenderBackEnd.h"
 
 namespace engine {
@@ -65,8 +66,13 @@ private:
         GLuint Id = 0;
         GLint Model, NormalMatrix, ViewProjection, ShadowMatrix, Texture, Color, Emission, Specular, Shininess, Unlit;
         GLint CameraPosition, SkyColor, GroundColor, HasSun, SunDirection, SunColor;
-        GLint LightCount, LightPosition, LightColor, LightDirection, LightCone;
+        GLint LightCount, LightPosition, LightColor, LightDirection, LightCone, ItemLights;
         GLint ShadowOn, ShadowMap, ShadowTexel, ShadowBias;
+    };
+    struct LightPassProgram {
+        GLuint Id = 0;
+        GLint Model, NormalMatrix, ViewProjection, Texture, Color, Specular, Shininess, CameraPosition;
+        GLint LightPosition, LightColor, LightDirection, LightCone, Slice;
     };
     struct DepthProgram {
         GLuint Id = 0;
@@ -90,13 +96,30 @@ private:
         GLint Screen, Texture;
     };
 
-    GLuint Compile(const char* vertex, const char* fragment, const char* name, std::string& failure);
+    // `fragmentPrelude` (optional) goes between the version header and the fragment source.
+    GLuint Compile(const char* vertex, const char* fragment, const char* name, std::string& failure,
+                   const char* fragmentPrelude = nullptr);
     GpuMesh* Upload(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
     void SweepCaches();
     void DrawShadowMap(const ShadowView& shadow);
     void SetMaterial(const Material& material, const MaterialPropertyBlock* block);
     void DrawItems(std::span<const DrawItem> items, bool transparent);
+    // Hands the lit shader a transparent item's light mask (an unchanged mask is not sent again).
+    void SetItemLights(std::uint32_t mask);
+    // Piece rectangles covering at least this share of their union are drawn as the union.
+    static constexpr double MergeOverlap = 0.75;
+    // Adds each local light onto the opaque items it reaches, one additive pass a light
+    // scissored to the part of the image the light can reach.
+    void DrawLightPasses(const RenderView& view);
+    void SetPassLight(const LightData& light);
+    // One item under the current light: a draw per piece of the light's reach (or one over
+    // the pieces' union), each scissored to that piece's rectangle on the item's box.
+    void DrawLitItem(const RenderView& view, const DrawItem& item, const LightPieces& pieces, float range);
+    // Lights the part of the item between `from` and `to` m along a spot's axis, inside `rect`.
+    void DrawLitSlice(const DrawItem& item, const glm::ivec4& rect, float from, float to);
+    void SetLightPassMaterial(const Material& material, const MaterialPropertyBlock* block);
+    void SetCull(bool cull);
     void DrawSky(const RenderView& view);
     void DrawParticles(const RenderView& view);
     void DrawTrails(const RenderView& view);
@@ -118,6 +141,7 @@ private:
     std::uint64_t _Frames = 0;
 
     LitProgram _Lit;
+    LightPassProgram _LightPass;
     DepthProgram _Depth;
     SkyProgram _Sky;
     ParticleProgram _Particle;
@@ -145,6 +169,8 @@ private:
     int _CullState = -1;   // -1 unknown, 0 off, 1 on
     int _ShadowState = -1; // the shader's shadow switch as last set
     bool _ViewHasShadow = false;
+    int _ViewLights = 0;            // local lights of the view being drawn
+    std::uint32_t _ItemLights = ~0u; // the light mask the shader holds; ~0u: unknown
 
     std::unordered_map<const Mesh*, GpuMesh> _Meshes;
     std::unordered_map<const Texture*, GpuTexture> _Textures;

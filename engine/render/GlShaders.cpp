@@ -2,6 +2,23 @@
 
 namespace engine {
 
+const char* const GlShaders::LocalLight = R"(
+void LocalLight(vec3 world, float shininess, vec4 position, vec4 color, vec4 direction, float coneInner, vec3 n,
+                vec3 v, inout vec3 diffuse, inout vec3 highlight) {
+    vec3 toLight = position.xyz - world;
+    float distance = length(toLight);
+    vec3 l = toLight / max(distance, 1e-4);
+    float fade = clamp(1.0 - distance / position.w, 0.0, 1.0);
+    fade *= fade;
+    if (color.w > 1.5) fade *= smoothstep(direction.w, coneInner, dot(-l, direction.xyz));
+    float ndl = dot(n, l);
+    if (ndl > 0.0 && fade > 0.0) {
+        diffuse += color.rgb * ndl * fade;
+        highlight += color.rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * fade;
+    }
+}
+)";
+
 const GlShaderSource GlShaders::Lit{
     R"(
 layout(location = 0) in vec3 aPosition;
@@ -15,6 +32,8 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
+// The light passes draw the same surfaces again and test for equal depth.
+invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -42,11 +61,13 @@ uniform vec3 uGroundColor;
 uniform int uHasSun;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
+// Local lights in this pass: transparent surfaces only (opaque ones get a pass per light).
 uniform int uLightCount;
-uniform vec4 uLightPosition[8];  // xyz, range
-uniform vec4 uLightColor[8];     // rgb, type (1 point, 2 spot)
-uniform vec4 uLightDirection[8]; // xyz, cos outer
-uniform vec4 uLightCone[8];      // cos inner
+uniform vec4 uLightPosition[32];  // xyz, range
+uniform vec4 uLightColor[32];     // rgb, type (1 point, 2 spot)
+uniform vec4 uLightDirection[32]; // xyz, cos outer
+uniform vec4 uLightCone[32];      // cos inner
+uniform uint uItemLights;         // bit i: light i reaches this item
 uniform int uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
@@ -82,22 +103,49 @@ void main() {
         }
     }
     for (int i = 0; i < uLightCount; ++i) {
-        vec3 toLight = uLightPosition[i].xyz - vWorld;
-        float distance = length(toLight);
-        vec3 l = toLight / max(distance, 1e-4);
-        float fade = clamp(1.0 - distance / uLightPosition[i].w, 0.0, 1.0);
-        fade *= fade;
-        if (uLightColor[i].w > 1.5) {
-            float cosAngle = dot(-l, uLightDirection[i].xyz);
-            fade *= smoothstep(uLightDirection[i].w, uLightCone[i].x, cosAngle);
-        }
-        float ndl = dot(n, l);
-        if (ndl > 0.0 && fade > 0.0) {
-            diffuse += uLightColor[i].rgb * ndl * fade;
-            highlight += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * fade;
-        }
+        if (((uItemLights >> uint(i)) & 1u) == 0u) continue;
+        LocalLight(vWorld, uShininess, uLightPosition[i], uLightColor[i], uLightDirection[i], uLightCone[i].x, n, v,
+                   diffuse, highlight);
     }
     oColor = vec4(base.rgb * diffuse + uSpecular * highlight + uEmission, base.a);
+}
+)"};
+
+const GlShaderSource GlShaders::LightPass{
+    nullptr, // the lit shader's vertex stage
+    R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uSpecular;
+uniform float uShininess;
+uniform vec3 uCameraPosition;
+uniform vec4 uLightPosition;  // xyz, range
+uniform vec4 uLightColor;     // rgb, type (1 point, 2 spot)
+uniform vec4 uLightDirection; // xyz, cos outer
+uniform float uLightCone;     // cos inner
+uniform vec2 uSlice;          // the part of a spot's axis (m from the light) this draw lights
+
+void main() {
+    // Each slice of a spot's reach is drawn on its own; the others light the rest.
+    float along = dot(vWorld - uLightPosition.xyz, uLightDirection.xyz);
+    if (along < uSlice.x || along >= uSlice.y) {
+        oColor = vec4(0.0);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 diffuse = vec3(0.0);
+    vec3 highlight = vec3(0.0);
+    LocalLight(vWorld, uShininess, uLightPosition, uLightColor, uLightDirection, uLightCone, n,
+               normalize(uCameraPosition - vWorld), diffuse, highlight);
+    vec4 base = uColor * texture(uTexture, vUV);
+    // Added onto the base pass: the same sum as lighting the surface in one go.
+    oColor = vec4(base.rgb * diffuse + uSpecular * highlight, 0.0);
 }
 )"};
 

@@ -10,13 +10,17 @@ struct GlShaderSource {
 };
 
 struct GlShaders {
-    static const GlShaderSource Lit;      // meshes: sun, local lights, sky ambient, shadow
-    static const GlShaderSource Depth;    // shadow-map casters
-    static const GlShaderSource Sky;      // full-screen procedural sky at the far plane
-    static const GlShaderSource Particle; // instanced camera-facing quads
-    static const GlShaderSource Trail;    // camera-facing ribbons
-    static const GlShaderSource Overlay;  // screen-space triangles in pixels
-    static constexpr int MaxLights = 8;   // must match the arrays in Lit
+    // GLSL placed before the Lit and LightPass fragment stages: LocalLight(), one point or
+    // spot light on a surface point.
+    static const char* const LocalLight;
+    static const GlShaderSource Lit;       // meshes: sun, sky ambient, shadow; local lights on transparent ones
+    static const GlShaderSource LightPass; // one local light added onto opaque meshes (Lit's vertex stage)
+    static const GlShaderSource Depth;     // shadow-map casters
+    static const GlShaderSource Sky;       // full-screen procedural sky at the far plane
+    static const GlShaderSource Particle;  // instanced camera-facing quads
+    static const GlShaderSource Trail;     // camera-facing ribbons
+    static const GlShaderSource Overlay;   // screen-space triangles in pixels
+    static constexpr int MaxLights = 32;   // must match the arrays in Lit (RenderSystem::MaxLocalLights)
 };
 
 } // namespace engine

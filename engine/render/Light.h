@@ -2,7 +2,7 @@
 // A light shining along its object's forward (+Z) axis. Forward shading takes, per camera,
 // the brightest directional light (the sun: it also places the sky's sun disc and may cast
 // the shadow) and up to RenderSystem::MaxLocalLights point and spot lights whose range
-// reaches into the view, nearest first.
+// reaches into the view, nearest first; each surface is lit by those whose range reaches it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/FieldCodec.h"

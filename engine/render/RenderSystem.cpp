@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LightReachInternal.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"
@@ -217,6 +218,7 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
     const LayerMask mask = camera.CullingMask;
 
     PickLights(record, frustum);
+    const bool anyLights = record.LightsEnd > record.LightsBegin;
 
     record.OpaqueBegin = static_cast<std::uint32_t>(_Opaque.size());
     record.TransparentBegin = static_cast<std::uint32_t>(_Transparent.size());
@@ -230,10 +232,12 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
         const float distance = glm::distance(eye, bounds.Center());
         const glm::mat4* world = &renderer->GetTransform().LocalToWorldMatrix();
         const MaterialPropertyBlock* block = renderer->PropertyBlock();
+        const std::uint32_t lights = anyLights ? LightMaskOf(record, bounds) : 0u;
         const std::size_t slots = renderer->SharedMaterials.size();
         if (slots == 0) {
             _Opaque.push_back(
-                {mesh, mesh->GetSubMesh(0), &DefaultMaterial, block, world, distance, renderer->ReceiveShadows});
+                {mesh, mesh->GetSubMesh(0), &DefaultMaterial, block, world, distance, renderer->ReceiveShadows, lights,
+                 bounds});
             continue;
         }
         for (std::size_t slot = 0; slot < slots; ++slot) {
@@ -241,7 +245,8 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
             if (material == nullptr) continue;
             const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot));
             if (range.Count == 0) continue;
-            const DrawItem item{mesh, range, material, block, world, distance, renderer->ReceiveShadows};
+            const DrawItem item{mesh,     range, material, block, world, distance, renderer->ReceiveShadows, lights,
+                                bounds};
             (material->Transparent ? _Transparent : _Opaque).push_back(item);
         }
     }
@@ -326,7 +331,33 @@ void RenderSystem::PickLights(ViewRecord& record, const Frustum& frustum) {
     record.LightsBegin = static_cast<std::uint32_t>(_LightData.size());
     for (std::size_t i = 0; i < keep; ++i) _LightData.push_back(_LightCandidates[i].Data);
     record.LightsEnd = static_cast<std::uint32_t>(_LightData.size());
+    _LightPieces.resize(_LightData.size());
+    for (std::uint32_t i = record.LightsBegin; i < record.LightsEnd; ++i) {
+        _LightPieces[i] = LightReach::Of(_LightData[i]);
+    }
     _Stats.Lights += static_cast<int>(keep);
+}
+
+std::uint32_t RenderSystem::LightMaskOf(const ViewRecord& record, const Bounds& bounds) const {
+    static_assert(MaxLocalLights <= 32, "one mask bit per light");
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = record.LightsBegin; i < record.LightsEnd; ++i) {
+        const LightData& light = _LightData[i];
+        // Squared distance from the light to the nearest point of the box.
+        const Vector3 nearest = glm::clamp(light.Position, bounds.Min, bounds.Max);
+        const Vector3 offset = light.Position - nearest;
+        if (glm::dot(offset, offset) > light.Range * light.Range) continue;
+        // A spot reaches only what its cone does: a car body behind its own head lamp is not lit.
+        const LightPieces& pieces = _LightPieces[i];
+        bool touches = pieces.Count == 1;
+        for (int k = 0; k < pieces.Count && !touches; ++k) {
+            const Bounds& box = pieces.Boxes[k];
+            touches = glm::all(glm::lessThanEqual(box.Min, bounds.Max)) &&
+                      glm::all(glm::lessThanEqual(bounds.Min, box.Max));
+        }
+        if (touches) mask |= 1u << (i - record.LightsBegin);
+    }
+    return mask;
 }
 
 void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera, const LightData& sun) {

@@ -5,9 +5,10 @@
 //   1. advances particle systems and trails by the scaled frame time, seen or not;
 //   2. per enabled camera in increasing Depth: culls mesh renderers, particles and trails
 //      against the camera's frustum and culling mask (what passes is marked visible for
-//      this frame), picks the sun and up to MaxLocalLights point and spot lights, sorts
-//      opaque items front to back and transparent ones back to front, and gathers the sun's
-//      shadow casters;
+//      this frame), picks the sun and up to MaxLocalLights point and spot lights, marks on
+//      each item the lights whose range reaches its bounds (so a surface pays only for the
+//      lamps near it), sorts opaque items front to back and transparent ones back to front,
+//      and gathers the sun's shadow casters;
 //   3. packs the vertices of visible particles and trails once for all cameras;
 //   4. hands everything to the back end, then raises OnOverlay with a cleared OverlayBatch
 //      and draws that batch over the image.
@@ -35,6 +36,7 @@ namespace engine {
 
 class Camera;
 class Light;
+struct LightPieces;
 class MeshRenderer;
 class ParticleSystem;
 class Scene;
@@ -55,7 +57,9 @@ struct RenderStats {
 
 class RenderSystem : public SceneService {
 public:
-    static constexpr int MaxLocalLights = 8;
+    // Point and spot lights a view draws at the most (nearest first): a DrawItem's LightMask
+    // has one bit for each.
+    static constexpr int MaxLocalLights = 32;
     static constexpr int DefaultScreenWidth = 1280;
     static constexpr int DefaultScreenHeight = 720;
 
@@ -137,6 +141,9 @@ private:
     };
     void BuildView(Camera& camera, int width, int height);
     void PickLights(ViewRecord& record, const Frustum& frustum);
+    // Bit i set for each of the view's local lights whose reach (its range sphere; for a spot,
+    // the cone out to its range) meets `bounds`.
+    std::uint32_t LightMaskOf(const ViewRecord& record, const Bounds& bounds) const;
     void GatherShadowCasters(ViewRecord& record, const Camera& camera, const LightData& sun);
 
     RenderBackEnd* _BackEnd = nullptr;
@@ -163,6 +170,7 @@ private:
         LightData Data;
     };
     std::vector<LightCandidate> _LightCandidates;
+    std::vector<LightPieces> _LightPieces; // of the light at the same index of _LightData
     std::vector<ParticleSystem*> _VisibleParticles;
     std::vector<TrailRenderer*> _VisibleTrails;
     std::vector<ParticleVertex> _ParticleVertices;

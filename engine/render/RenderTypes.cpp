@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/SceneSky.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -28,6 +29,7 @@ void RegisterRenderTypes() {
         TypeRegistry::RegisterComponent<ParticleSystem>("ParticleSystem");
         TypeRegistry::RegisterComponent<TrailRenderer>("TrailRenderer");
         TypeRegistry::RegisterComponent<Animator>("Animator");
+        TypeRegistry::RegisterComponent<SceneSky>("SceneSky");
         return true;
     }();
     (void)registered;

@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/data/FieldCodec.h"
@@ -30,6 +31,8 @@ struct DrawItem {
     const glm::mat4* World = nullptr;             // local to world
     float Distance = 0;                           // from the camera to the bounds' centre (m)
     bool ReceiveShadows = true;
+    std::uint32_t LightMask = 0; // bit i: the view's Lights[i] reaches the item's bounds
+    Bounds WorldBounds;          // the renderer's world box
 };
 
 struct LightData {
@@ -91,7 +94,7 @@ struct RenderView {
     Color ClearColor;
     SkyConfig Sky;
     const LightData* Sun = nullptr;        // the brightest directional light, or null
-    std::span<const LightData> Lights;     // point and spot lights, nearest first
+    std::span<const LightData> Lights;     // point and spot lights, nearest first (32 at most)
     const ShadowView* Shadow = nullptr;    // null: no sun shadow in this view
     std::span<const DrawItem> Opaque;      // front to back
     std::span<const DrawItem> Transparent; // back to front

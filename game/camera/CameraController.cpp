@@ -14,6 +14,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/B.h"
+#include "game/core/CarController.h"
+#include "game/core/TrailerController.h"
 #include "game/core/Wheel.h"
 
 namespace game {
@@ -87,9 +89,11 @@ std::string CameraController::CameraIndexKey() const {
 }
 
 float CameraController::TargetVehicleSize() const {
-    // The trailer hitch adds the connected trailer's size here once trailers exist.
     const VehicleController* vehicle = Vehicle();
-    return vehicle != nullptr ? vehicle->Size : 0.f;
+    if (vehicle == nullptr) return 0.f;
+    const CarController* car = Car();
+    const TrailerController* trailer = car != nullptr ? car->ConnectedTrailer.Get() : nullptr;
+    return vehicle->Size + (trailer != nullptr ? trailer->Size : 0.f);
 }
 
 bool CameraController::FirstPersonMountMissing() const {
@@ -117,13 +121,16 @@ void CameraController::SubscribeToCar() {
     UnsubscribeFromCar();
     VehicleController* vehicle = Vehicle();
     if (vehicle == nullptr) return;
-    // The car's OnConnectTrailer subscribes SoftMoveCamera() here once the trailer hitch exists.
+    if (CarController* car = Car()) car->OnConnectTrailer.Subscribe([this] { SoftMoveCamera(); }, this);
     vehicle->AfterResetVehicleAction.Subscribe([this] { OnResetCar(); }, this);
     _SubscribedVehicle = vehicle;
 }
 
 void CameraController::UnsubscribeFromCar() {
-    if (VehicleController* vehicle = _SubscribedVehicle.Get()) vehicle->AfterResetVehicleAction.UnsubscribeAll(this);
+    if (VehicleController* vehicle = _SubscribedVehicle.Get()) {
+        vehicle->AfterResetVehicleAction.UnsubscribeAll(this);
+        if (auto* car = dynamic_cast<CarController*>(vehicle)) car->OnConnectTrailer.UnsubscribeAll(this);
+    }
     _SubscribedVehicle = nullptr;
 }
 

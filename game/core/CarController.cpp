@@ -8,7 +8,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Telemetry.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/TrailerController.h"
 #include "game/core/Wheel.h"
 #include "game/damage/DamageableObject.h"
 #include "game/player/PlayerController.h"
@@ -132,6 +134,39 @@ void CarController::EnterInCar() {
 
 void CarController::ExitFromCar() {
     if (PlayerController* player = PlayerController::Instance()) player->ExitFromCar();
+}
+
+// ---------------------------------------------------------------- trailer hitch
+
+void CarController::TryConnectDisconnectTrailer() {
+    if (TrailerController* trailer = ConnectedTrailer.Get()) {
+        trailer->ConnectVehicle(nullptr);
+        ConnectedTrailer = nullptr;
+    } else if (TrailerController* nearest = CanConnectTrailer ? NearestTrailer.Get() : nullptr;
+               nearest != nullptr && nearest->CanBeHitched() && TrailerConnectorPosition) {
+        ConnectedTrailer = nearest;
+        nearest->ConnectVehicle(this);
+    } else {
+        return;
+    }
+    SafeInvoke(OnConnectTrailer);
+}
+
+void CarController::OnTriggerEnter(engine::Collider& other) {
+    if (!TrailerConnectorMask.Contains(other.GetObject().Layer())) return;
+    const engine::Rigidbody* body = other.AttachedRigidbody();
+    if (body == nullptr) return;
+    ++_HitchZoneContacts;
+    CanConnectTrailer = true;
+    NearestTrailer = body->GetObject().GetComponent<TrailerController>();
+}
+
+void CarController::OnTriggerExit(engine::Collider& other) {
+    if (!TrailerConnectorMask.Contains(other.GetObject().Layer())) return;
+    _HitchZoneContacts = std::max(0, _HitchZoneContacts - 1);
+    if (ConnectedTrailer || _HitchZoneContacts > 0) return;
+    CanConnectTrailer = false;
+    NearestTrailer = nullptr;
 }
 
 // ---------------------------------------------------------------- set-up

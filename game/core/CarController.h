@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Telemetry.h"
@@ -20,6 +21,7 @@
 namespace game {
 
 class DamageableObject;
+class TrailerController;
 
 class CarController : public VehicleController {
 public:
@@ -71,6 +73,14 @@ public:
     std::vector<engine::Ref<Wheel>> SteeringWheels;
     bool ABSIsActive = false;
 
+    // ---- trailer hitch
+    engine::LayerMask TrailerConnectorMask;                   // layers of the trailers' hitch zones (none by default)
+    engine::Ref<engine::Transform> TrailerConnectorPosition;  // the car's hitch point; a direct child of the root
+    engine::Event<> OnConnectTrailer;                          // after every hitch and unhitch
+    bool CanConnectTrailer = false;                            // a trailer's hitch zone is in reach
+    engine::Ref<TrailerController> NearestTrailer;             // the trailer whose hitch zone is in reach
+    engine::Ref<TrailerController> ConnectedTrailer;           // the hitched trailer
+
     // ---- events
     engine::Event<float> OnStartEngineAction; // the start duration
     engine::Event<> OnStopEngineAction;
@@ -107,6 +117,14 @@ public:
     void EnterInCar();
     // The current player controller leaves its car, when there is one.
     void ExitFromCar();
+    // Unhitches the hitched trailer, or hitches the one in reach (when it can be hitched);
+    // raises OnConnectTrailer either way; nothing without either.
+    virtual void TryConnectDisconnectTrailer();
+    // The car's colliders meet a trailer's hitch zone (a trigger on a TrailerConnectorMask
+    // layer, on the trailer's body): it is in reach until the car's last collider leaves it,
+    // and stays the nearest trailer while one is hitched.
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
 
     void OnCreate() override;
     void OnFixedUpdate() override;
@@ -124,12 +142,15 @@ public:
         type.Field("SteerWheelMaxAngle", &CarController::SteerWheelMaxAngle);
         type.Field("SteerWheel", &CarController::SteerWheel);
         type.Field("Steer", &CarController::Steer);
+        type.Field("TrailerConnectorMask", &CarController::TrailerConnectorMask);
+        type.Field("TrailerConnectorPosition", &CarController::TrailerConnectorPosition);
         type.Method("StartEngine", &CarController::StartEngine);
         type.Method("StopEngine", &CarController::StopEngine);
         type.Method("NextGear", &CarController::NextGear);
         type.Method("PrevGear", &CarController::PrevGear);
         type.Method("EnterInCar", &CarController::EnterInCar);
         type.Method("ExitFromCar", &CarController::ExitFromCar);
+        type.Method("TryConnectDisconnectTrailer", &CarController::TryConnectDisconnectTrailer);
     }
 
 private:
@@ -151,6 +172,7 @@ private:
 
     int _CurrentGear = 0;
     engine::RoutineHandle _StartRoutine;
+    int _HitchZoneContacts = 0; // the car's colliders inside hitch zones
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "game/core/GroundDetection.h"
 #include "game/core/ObjectGroundEntity.h"
 #include "game/core/TerrainGroundEntity.h"
+#include "game/core/TrailerController.h"
 #include "game/core/LayerSettings.h"
 #include "game/core/ResourcesSettings.h"
 #include "game/core/Settings.h"
@@ -31,6 +32,7 @@ void RegisterCoreTypes() {
         engine::TypeRegistry::RegisterComponent<VehicleController>("VehicleController");
         engine::TypeRegistry::RegisterComponent<Wheel>("Wheel");
         engine::TypeRegistry::RegisterComponent<CarController>("CarController");
+        engine::TypeRegistry::RegisterComponent<TrailerController>("TrailerController");
         return true;
     }();
     (void)registered;

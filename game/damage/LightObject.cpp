@@ -119,7 +119,8 @@ void LightObject::RestoreObject() {
 }
 
 void LightObject::SetEmission(const engine::Color& color) {
-    MaterialBlock.SetColor(EmissionColorPropertyID, color);
+    MaterialBlock.SetColor(EmissionColorPropertyID, engine::Color{color.r * EmissionTint.r, color.g * EmissionTint.g,
+                                                                  color.b * EmissionTint.b, color.a});
     ApplyMaterialBlock();
 }
 

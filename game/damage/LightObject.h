@@ -42,6 +42,7 @@ public:
     float OffSwitchSpeed = 2;   // fade progress per second switching off; <= 0 switches at once
     float Intensity = 2;        // emission of a lit fading lamp, HDR
     bool EnableOnStart = false; // the state taken at start, without a fade
+    engine::Color EmissionTint{1, 1, 1, 1}; // multiplies the faded emission's colour: an amber lamp glows amber
 
     // ---- run-time state
     engine::MaterialPropertyBlock MaterialBlock;        // carries the emission colour of a fading lamp
@@ -74,7 +75,7 @@ public:
     void Switch();
     // The fade of the emission colour to `value`'s end colour: on from (0, 0, 0, Intensity)
     // to (Intensity, Intensity, Intensity, Intensity), off from (1, 1, 1, 1) to (0, 0, 0, 1),
-    // one step a frame; the light source goes off at the start of a fade out and on at the
+    // one step a frame, its red, green and blue times EmissionTint; the light source goes off at the start of a fade out and on at the
     // end of a fade in. With `forceSwitch` it ends without waiting.
     engine::Routine SoftSwitch(bool value, bool forceSwitch);
     // Material swap: the glass slot shows OnLightMaterial (when on and set) or the glass
@@ -99,6 +100,7 @@ public:
         type.Field("OffSwitchSpeed", &LightObject::OffSwitchSpeed);
         type.Field("Intensity", &LightObject::Intensity);
         type.Field("EnableOnStart", &LightObject::EnableOnStart);
+        type.Field("EmissionTint", &LightObject::EmissionTint);
     }
 
 private:

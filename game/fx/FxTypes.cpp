@@ -3,8 +3,10 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/render/RenderTypes.h"
+#include "game/fx/CarLighting.h"
 #include "game/fx/CarVFX.h"
 #include "game/fx/CarSFX.h"
+#include "game/fx/DashboardInsideCar.h"
 #include "game/fx/VehicleSFX.h"
 
 namespace game {
@@ -19,6 +21,8 @@ void RegisterFxTypes() {
         engine::TypeRegistry::RegisterComponent<VehicleVFX>("VehicleVFX");
         engine::TypeRegistry::RegisterComponent<CarVFX>("CarVFX");
         engine::TypeRegistry::RegisterComponent<CarSFX>("CarSFX");
+        engine::TypeRegistry::RegisterComponent<CarLighting>("CarLighting");
+        engine::TypeRegistry::RegisterComponent<DashboardInsideCar>("DashboardInsideCar");
         return true;
     }();
     (void)registered;

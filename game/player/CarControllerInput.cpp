@@ -9,6 +9,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/ai/PositioningAIControl.h"
 #include "game/core/GameSettings.h"
+#include "game/fx/CarLighting.h"
 #include "game/game/GameController.h"
 #include "game/player/PlayerController.h"
 
@@ -17,6 +18,7 @@ namespace game {
 bool CarControllerInput::Initialize(VehicleController* car) {
     InitializePlayer::Initialize(car);
     if (CarController* bound = Car()) {
+        CarLighting = bound->GetComponent<game::CarLighting>();
         // An AI that follows a path (a race or drift driver) keeps driving; every other driver
         // yields to the player.
         const ICarControl* own = bound->GetObject().GetComponent<ICarControl>();
@@ -27,6 +29,7 @@ bool CarControllerInput::Initialize(VehicleController* car) {
 
 void CarControllerInput::Uninitialize() {
     if (CarController* car = Car(); car && car->CarControl.Get() == this) car->CarControl = nullptr;
+    CarLighting = nullptr;
     InitializePlayer::Uninitialize();
 }
 
@@ -172,13 +175,26 @@ void CarControllerInput::PrevGear() {
     if (CarController* car = Car()) car->PrevGear();
 }
 
-// The car's lights and trailer hitch arrive with their own components; until a car has them
-// these commands have nothing to switch.
-void CarControllerInput::SwitchLights() {}
-void CarControllerInput::SwitchLeftTurnSignal() {}
-void CarControllerInput::SwitchRightTurnSignal() {}
-void CarControllerInput::SwitchAlarm() {}
-void CarControllerInput::ConnectTrailer() {}
+// The light commands do nothing for a car without a light control.
+void CarControllerInput::SwitchLights() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->SwitchMainLights();
+}
+
+void CarControllerInput::SwitchLeftTurnSignal() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Left);
+}
+
+void CarControllerInput::SwitchRightTurnSignal() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Right);
+}
+
+void CarControllerInput::SwitchAlarm() {
+    if (game::CarLighting* lighting = CarLighting.Get()) lighting->TurnsEnable(TurnsStates::Alarm);
+}
+
+void CarControllerInput::ConnectTrailer() {
+    if (CarController* car = Car()) car->TryConnectDisconnectTrailer();
+}
 
 void CarControllerInput::ResetCar() {
     if (VehicleController* vehicle = Vehicle()) vehicle->ResetVehicle();

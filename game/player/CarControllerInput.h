@@ -8,12 +8,15 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "game/player/ICarControl.h"
 #include "game/player/InitializePlayer.h"
 
 namespace game {
+
+class CarLighting;
 
 class CarControllerInput : public InitializePlayer, public ICarControl {
 public:
@@ -72,6 +75,7 @@ public:
     int RotateTouchId = 0; // finger id (slot) of the finger turning the camera, -1 for none
     int PrevDpadValue[2] = {0, 0};
     bool DpadUpDown = false, DpadDownDown = false, DpadLeftDown = false, DpadRightDown = false;
+    engine::Ref<game::CarLighting> CarLighting; // the bound car's light control, or none
 
     // ---- the car's view of it
     float Acceleration() const override { return CurrentAcceleration; }

@@ -205,13 +205,16 @@ TEST_F(RenderSystemTest, CamerasDrawInDepthOrderIntoTheirViewports) {
     EXPECT_EQ(BackEnd.Views[1].Viewport, glm::ivec4(0, 0, 1280, 720));
 }
 
-TEST_F(RenderSystemTest, LightsInRangeOfTheViewNearestFirstAtMostEight) {
+TEST_F(RenderSystemTest, LightsInRangeOfTheViewNearestFirstAtMostTheLimit) {
     AddCamera({0, 0, 0});
     AddLight(engine::LightType::Directional, {0, 0, 0}).Intensity = 0.5f;
     engine::Light& sun = AddLight(engine::LightType::Directional, {0, 0, 0});
     sun.Intensity = 2;
     sun.Color = engine::Color{1, 0.5f, 0, 1};
-    for (int i = 0; i < 12; ++i) AddLight(engine::LightType::Point, {0, 0, 5.f + 10.f * static_cast<float>(i)}, 2);
+    // Four more than the limit, the farthest made first.
+    for (int i = engine::RenderSystem::MaxLocalLights + 3; i >= 0; --i) {
+        AddLight(engine::LightType::Point, {0, 0, 5.f + 10.f * static_cast<float>(i)}, 2);
+    }
     AddLight(engine::LightType::Spot, {0, 0, -50}, 5); // behind, out of reach
     Frames(1);
     const auto& view = BackEnd.Views.at(0);
@@ -220,6 +223,79 @@ TEST_F(RenderSystemTest, LightsInRangeOfTheViewNearestFirstAtMostEight) {
     for (std::size_t i = 0; i < view.Lights.size(); ++i) {
         EXPECT_FLOAT_EQ(view.Lights[i].Position.z, 5.f + 10.f * static_cast<float>(i));
     }
+}
+
+// Each item carries one bit per view light whose range reaches its bounds, so a surface is
+// shaded only by the lamps near it.
+TEST_F(RenderSystemTest, EachItemIsMarkedWithTheLightsThatReachIt) {
+    AddCamera({0, 5, -20});
+    engine::MeshRenderer& near = AddCube({-10, 0, 0}); // a unit cube: x from -10.5 to -9.5
+    engine::MeshRenderer& far = AddCube({10, 0, 0});
+    engine::SceneObject& groundObject = AddCube({0, -1, 0}).GetObject();
+    groundObject.GetTransform().SetLocalScale({60, 1, 60});
+    struct Case {
+        Vector3 Position;
+        float Range;
+        bool Near, Far, Ground;
+    };
+    const Case cases[] = {
+        {{-12, 0, 0}, 1.6f, true, false, true}, // 1.5 m from the near cube's face
+        {{-12, 0, 0}, 1.4f, false, false, true},
+        {{12, 2, 0}, 2.6f, false, true, true},  // from the far cube's corner edge: sqrt(1.5^2 + 1.5^2) = 2.12
+        {{0, 8, 0}, 8.4f, false, false, false}, // above everything: the ground's top is 8.5 m below
+        {{0, 8, 0}, 8.6f, false, false, true},
+    };
+    std::vector<engine::Light*> lights;
+    for (const Case& c : cases) lights.push_back(&AddLight(engine::LightType::Point, c.Position, c.Range));
+    Frames(1);
+    const auto& view = BackEnd.Views.at(0);
+    ASSERT_EQ(view.Lights.size(), std::size(cases));
+    auto maskOf = [&](const engine::MeshRenderer& renderer) {
+        for (const engine::DrawItem& item : view.Opaque) {
+            if (item.World == &renderer.GetTransform().LocalToWorldMatrix()) return item.LightMask;
+        }
+        ADD_FAILURE() << "not drawn";
+        return 0u;
+    };
+    const engine::MeshRenderer& ground = *groundObject.GetComponent<engine::MeshRenderer>();
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        // The view orders its lights nearest first: find this case's light there.
+        std::size_t index = view.Lights.size();
+        for (std::size_t i = 0; i < view.Lights.size(); ++i) {
+            if (view.Lights[i].Position == cases[c].Position && view.Lights[i].Range == cases[c].Range) index = i;
+        }
+        ASSERT_LT(index, view.Lights.size()) << c;
+        const std::uint32_t bit = 1u << index;
+        EXPECT_EQ((maskOf(near) & bit) != 0, cases[c].Near) << c;
+        EXPECT_EQ((maskOf(far) & bit) != 0, cases[c].Far) << c;
+        EXPECT_EQ((maskOf(ground) & bit) != 0, cases[c].Ground) << c;
+    }
+    // A spot reaches only what lies in its cone: ahead of it, not beside or behind it.
+    for (engine::Light* light : lights) light->SetEnabled(false);
+    engine::Light& spot = AddLight(engine::LightType::Spot, {0, 3, 0}, 6);
+    spot.SpotAngle = 40;
+    spot.GetTransform().SetRotation(engine::math::LookRotation({1, 0, 0}));
+    engine::MeshRenderer& ahead = AddCube({4, 3, 0});
+    engine::MeshRenderer& behind = AddCube({-2, 3, 0});
+    engine::MeshRenderer& beside = AddCube({0, 3, 3});
+    Frames(1);
+    const auto& spotView = BackEnd.Views.at(0);
+    ASSERT_EQ(spotView.Lights.size(), 1u);
+    auto spotMask = [&](const engine::MeshRenderer& renderer) {
+        for (const engine::DrawItem& item : spotView.Opaque) {
+            if (item.World == &renderer.GetTransform().LocalToWorldMatrix()) return item.LightMask;
+        }
+        return 0u;
+    };
+    EXPECT_EQ(spotMask(ahead), 1u);
+    EXPECT_EQ(spotMask(behind), 0u);
+    EXPECT_EQ(spotMask(beside), 0u);
+    spot.SetEnabled(false);
+
+    // Without lights no item is marked.
+    for (engine::Light* light : lights) light->SetEnabled(false);
+    Frames(1);
+    for (const engine::DrawItem& item : BackEnd.Views.at(0).Opaque) EXPECT_EQ(item.LightMask, 0u);
 }
 
 TEST_F(RenderSystemTest, SunShadowGathersCastersOnlyWhenTheSunCastsThem) {

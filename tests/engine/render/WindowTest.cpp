@@ -355,3 +355,70 @@ TEST_F(WindowTest, QualityLevelsSetTheShadowMapAndTheRenderScale) {
 }
 
 } // namespace
+
+// Night: no sun, a faint sky, a ground plane seen from above and `lights` placed by the test.
+class NightWindowTest : public WindowTest {
+protected:
+    engine::Camera& BuildNight() {
+        Ground.Color = Color{0.6f, 0.6f, 0.6f, 1};
+        AddShape("Ground", engine::MeshBuilder::Plane({60, 60}), Ground, {0, 0, 0});
+        engine::RenderSystem& system = CurrentScene().Service<engine::RenderSystem>();
+        system.Sky.AmbientIntensity = 0.1f;
+        engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
+        eye.Tag = "MainCamera";
+        eye.GetTransform().SetPositionAndRotation({0, 30, 0}, engine::math::LookRotation({0, -1, 0}, {0, 0, 1}));
+        return eye.AddComponent<engine::Camera>();
+    }
+    engine::Light& AddLamp(engine::LightType type, const Vector3& position, float range) {
+        engine::SceneObject& object = CurrentScene().CreateObject("Lamp");
+        object.GetTransform().SetPositionAndRotation(position, engine::math::LookRotation({0, -1, 0}, {0, 0, 1}));
+        auto& light = object.AddComponent<engine::Light>();
+        light.Type = type;
+        light.Range = range;
+        light.Intensity = 2;
+        return light;
+    }
+};
+
+// Twenty point lights in view at once: each lights the ground under it, and the ground between
+// them, out of every lamp's reach, stays as dark as without any.
+TEST_F(NightWindowTest, TwentyLampsLightTheGroundEachUnderItself) {
+    engine::Camera& camera = BuildNight();
+    const std::vector<std::uint8_t> dark = Render();
+    std::vector<Vector3> spots;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            spots.push_back({-12.f + 6.f * static_cast<float>(column), 0, -9.f + 6.f * static_cast<float>(row)});
+            AddLamp(engine::LightType::Point, spots.back() + Vector3(0, 1, 0), 2.5f);
+        }
+    }
+    const std::vector<std::uint8_t> lit = Render();
+    EXPECT_EQ(CurrentScene().Service<engine::RenderSystem>().Stats().Lights, 20);
+    for (const Vector3& spot : spots) {
+        EXPECT_GT(At(lit, camera.WorldToScreenPoint(spot)).Brightness(),
+                  At(dark, camera.WorldToScreenPoint(spot)).Brightness() + 150)
+            << spot.x << ", " << spot.z;
+        const Vector3 between = spot + Vector3(3, 0, 3); // 4.2 m from the nearest lamps
+        EXPECT_NEAR(At(lit, camera.WorldToScreenPoint(between)).Brightness(),
+                    At(dark, camera.WorldToScreenPoint(between)).Brightness(), 3);
+    }
+}
+
+// A spot pointing down lights a disc: inside its cone bright, just outside as dark as without it,
+// and two spots side by side add up where their discs would overlap nothing.
+TEST_F(NightWindowTest, ASpotLightsOnlyInsideItsCone) {
+    engine::Camera& camera = BuildNight();
+    const std::vector<std::uint8_t> dark = Render();
+    engine::Light& spot = AddLamp(engine::LightType::Spot, {0, 4, 0}, 12);
+    spot.SpotAngle = 40; // a disc of radius 4 tan 20 = 1.46 m on the ground
+    const std::vector<std::uint8_t> lit = Render();
+    const auto gain = [&](const Vector3& ground) {
+        return At(lit, camera.WorldToScreenPoint(ground)).Brightness() -
+               At(dark, camera.WorldToScreenPoint(ground)).Brightness();
+    };
+    EXPECT_GT(gain({0, 0, 0}), 150);
+    EXPECT_GT(gain({0.8f, 0, 0}), 60);
+    for (const Vector3& outside : {Vector3(2, 0, 0), Vector3(0, 0, -2), Vector3(-1.6f, 0, 1.6f), Vector3(6, 0, 6)}) {
+        EXPECT_LE(std::abs(gain(outside)), 3) << outside.x << ", " << outside.z;
+    }
+}

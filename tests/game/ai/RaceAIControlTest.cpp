@@ -158,7 +158,9 @@ TEST_F(RaceAIControlTest, TheForwardRaysSeeOnlyVehiclesEveryMainHitDellayTime) {
     for (const engine::RaycastHit& hit : driver.MainHits) EXPECT_EQ(hit.Collider, nullptr);
     EXPECT_EQ(driver.AheadRB.Get(), nullptr);
 
-    game::CarController& other = Place("prefabs/Car", Vector3(0, 0.05f, 36));
+    // Far enough that the side rays, slanting in, have come in over its box, and inside their
+    // reach (the car's tow ball lengthens the box to the rear).
+    game::CarController& other = Place("prefabs/Car", Vector3(0, 0.05f, 37));
     Frames(1);
     driver.UpdateMainHits(); // too soon after the last cast: nothing changes
     EXPECT_EQ(driver.AheadRB.Get(), nullptr);

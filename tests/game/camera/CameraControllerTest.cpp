@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/core/B.h"
+#include "game/core/TrailerController.h"
 #include "tests/game/camera/CameraRigFixture.h"
 
 namespace {
@@ -578,6 +579,40 @@ TEST_F(CameraControllerTest, ThePivotsTurnOnRealTimeSoSlowMotionKeepsTheirPace) 
     EXPECT_NEAR(slowMotion.second, normal.second, 1e-3f);
     EXPECT_LT(shortFrame.first, normal.first * 0.2f);
     EXPECT_LT(shortFrame.second, normal.second * 0.2f);
+}
+
+} // namespace
+
+namespace {
+
+// A hitched trailer makes the vehicle the views scale with bigger: the car's size plus the
+// trailer's; the rig moves softly to the new pose on the hitch and back on letting go.
+TEST_F(CameraControllerTest, AHitchedTrailerGrowsTheVehicleTheViewsScaleWith) {
+    game::CarController& car = BindCar();
+    engine::SceneObject* root = engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/BoxTrailer"));
+    ASSERT_NE(root, nullptr);
+    auto& trailer = *root->GetComponent<game::TrailerController>();
+    const float behind = car.TrailerConnectorPosition->LocalPosition().z - 0.6f -
+                         trailer.TrailerConnectorPosition->LocalPosition().z;
+    root->GetTransform().SetPosition(Vector3(0, 0.05f, behind));
+    Run(1.f);
+    const game::CameraPreset& chase = Rig().CameraPresets[Chase];
+    const Vector3 alone = chase.GetLocalPosition(car.Size);
+    ExpectNear(Holder().LocalPosition(), alone, 1e-3f, "the car alone");
+    ASSERT_TRUE(car.CanConnectTrailer);
+
+    car.TryConnectDisconnectTrailer();
+    EXPECT_FLOAT_EQ(Rig().TargetVehicleSize(), car.Size + trailer.Size);
+    EXPECT_TRUE(Rig().SoftMoveCameraCoroutine.IsRunning()) << "the hitch starts a soft move";
+    Run(3.f);
+    const Vector3 towing = chase.GetLocalPosition(car.Size + trailer.Size);
+    EXPECT_GT(glm::distance(towing, alone), 0.3f) << "a real change of view";
+    ExpectNear(Holder().LocalPosition(), towing, 1e-2f, "towing");
+
+    car.TryConnectDisconnectTrailer();
+    EXPECT_FLOAT_EQ(Rig().TargetVehicleSize(), car.Size);
+    Run(3.f);
+    ExpectNear(Holder().LocalPosition(), alone, 1e-2f, "let go");
 }
 
 } // namespace

@@ -183,6 +183,21 @@ TEST_F(LightObjectTest, FadesTakeAboutATenthOfASecondInAndHalfASecondOutFromWhit
     EXPECT_EQ(GlassSlot(lamp), &Lit); // fading never swaps the glass
 }
 
+// The tint colours a fade (an amber indicator glows amber); the alpha keeps the fade's.
+TEST_F(LightObjectTest, TheEmissionTintColoursEveryStepOfAFade) {
+    LightObject& lamp = MakeLamp({.Soft = true});
+    lamp.EmissionTint = Color{1, 0.5f, 0.25f, 0.1f};
+    lamp.Switch(true, false);
+    Frames(7, Frame);
+    ExpectColor(Emission(lamp), Color{2, 1, 0.5f, 2});
+    lamp.Switch(false, false);
+    ExpectColor(Emission(lamp), Color{1, 0.5f, 0.25f, 1});
+    Frames(10, Frame);
+    const Color half = Emission(lamp);
+    EXPECT_NEAR(half.g, half.r * 0.5f, 1e-5f);
+    EXPECT_NEAR(half.b, half.r * 0.25f, 1e-5f);
+}
+
 TEST_F(LightObjectTest, SwitchingOnDuringAFadeOutFadesInFromTheStart) {
     LightObject& lamp = MakeLamp({.Soft = true, .EnableOnStart = true});
     lamp.Switch(false, false);

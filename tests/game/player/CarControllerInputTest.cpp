@@ -1,5 +1,7 @@
 #include "game/player/CarControllerInput.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +12,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/damage/VehicleDamageController.h"
+#include "game/core/TrailerController.h"
+#include "game/fx/CarLighting.h"
 #include "game/player/InputHelper.h"
 #include "tests/game/player/PlayerFixture.h"
 
@@ -139,6 +143,108 @@ TEST_F(CarControllerInputTest, SceneHotkeysNeedAGameController) {
     Tap(KeyCode::Equals);
     Tap(KeyCode::F3);
     EXPECT_EQ(engine::Time::TimeScale(), scale);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+// The light commands reach the bound car's lighting from the named buttons (the template's
+// mode), the d-pad and the fixed keys alike.
+TEST_F(CarControllerInputTest, LightCommandsSwitchTheBoundCarsLighting) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    game::CarControllerInput& named = BoundInput(car);
+    Frames(1, Step);
+    game::CarLighting* lighting = car.GetComponent<game::CarLighting>();
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_EQ(named.CarLighting.Get(), lighting);
+    struct Case {
+        const char* Name;
+        std::function<void()> Press;
+        bool MainOn;
+        game::TurnsStates Turns;
+    };
+    const auto button = [this](const char* name) {
+        return [this, name] {
+            InputSystem::HoldButton(name, true);
+            Frames(1, Step);
+            InputSystem::HoldButton(name, false);
+            Frames(1, Step);
+        };
+    };
+    const auto dpad = [this](const char* axis, float value) {
+        return [this, axis, value] {
+            InputSystem::HoldAxis(axis, value);
+            Frames(1, Step);
+            InputSystem::HoldAxis(axis, 0.f);
+            Frames(1, Step);
+        };
+    };
+    const Case cases[] = {
+        {"lights on", button("SwitchLights"), true, game::TurnsStates::Off},
+        {"left signal", button("SwitchLeftTurnLights"), true, game::TurnsStates::Left},
+        {"hazard over it", button("SwitchAlarm"), true, game::TurnsStates::Alarm},
+        {"right signal from the d-pad", dpad("DpadX", 1.f), true, game::TurnsStates::Right},
+        {"right again: off", button("SwitchRightTurnLights"), true, game::TurnsStates::Off},
+        {"hazard from the d-pad", dpad("DpadY", -1.f), true, game::TurnsStates::Alarm},
+        {"lights off", button("SwitchLights"), false, game::TurnsStates::Alarm},
+    };
+    for (const Case& c : cases) {
+        c.Press();
+        EXPECT_EQ(lighting->MainLightsIsOn, c.MainOn) << c.Name;
+        EXPECT_EQ(lighting->MainLights[0]->LightIsOn(), c.MainOn) << c.Name;
+        EXPECT_EQ(lighting->CurrentTurnsState, c.Turns) << c.Name;
+    }
+
+    // The fixed keys of the other mode: L, Q, E and X.
+    named.Uninitialize();
+    EXPECT_EQ(named.CarLighting.Get(), nullptr);
+    game::CarControllerInput& keys = BoundInput(car, false);
+    Tap(KeyCode::L);
+    EXPECT_TRUE(lighting->MainLightsIsOn);
+    Tap(KeyCode::Q);
+    EXPECT_EQ(lighting->CurrentTurnsState, game::TurnsStates::Left);
+    Tap(KeyCode::E);
+    EXPECT_EQ(lighting->CurrentTurnsState, game::TurnsStates::Right);
+    Tap(KeyCode::X);
+    EXPECT_EQ(lighting->CurrentTurnsState, game::TurnsStates::Alarm);
+
+    // A car without a lighting: the commands do nothing.
+    CurrentScene().Destroy(*lighting);
+    Frames(1, Step);
+    keys.Initialize(&car);
+    EXPECT_EQ(keys.CarLighting.Get(), nullptr);
+    Tap(KeyCode::L);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+// The hitch command: the named button or the d-pad pushed up, once even when both come in the
+// same frame.
+TEST_F(CarControllerInputTest, TheTrailerCommandHitchesAndLetsGo) {
+    Runway();
+    game::CarController& car = SpawnCar();
+    engine::SceneObject* root = engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/BoxTrailer"));
+    ASSERT_NE(root, nullptr);
+    const auto& trailer = *root->GetComponent<game::TrailerController>();
+    const float behind = car.TrailerConnectorPosition->LocalPosition().z - 0.6f -
+                         trailer.TrailerConnectorPosition->LocalPosition().z;
+    root->GetTransform().SetPosition({0, 0.05f, behind});
+    BoundInput(car);
+    Run(1.f);
+    int connections = 0;
+    car.OnConnectTrailer.Subscribe([&] { ++connections; });
+    InputSystem::HoldButton("ConnectTrailer", true);
+    Frames(1, Step);
+    InputSystem::HoldButton("ConnectTrailer", false);
+    EXPECT_EQ(car.ConnectedTrailer.Get(), &trailer);
+    InputSystem::HoldAxis("DpadY", 1.f);
+    InputSystem::HoldButton("ConnectTrailer", true);
+    Frames(1, Step);
+    EXPECT_EQ(connections, 2);
+    EXPECT_EQ(car.ConnectedTrailer.Get(), nullptr);
+    InputSystem::HoldButton("ConnectTrailer", false);
+    InputSystem::HoldAxis("DpadY", 0.f);
+    Frames(1, Step);
+    Tap(KeyCode::T); // the key of the named button
+    EXPECT_EQ(car.ConnectedTrailer.Get(), &trailer);
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
