@@ -3,6 +3,9 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "game/core/AerodynamicForce.h"
+#include "game/core/BikeController.h"
+#include "game/core/BikeWheel.h"
 #include "game/core/CarController.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GroundDetection.h"
@@ -11,6 +14,7 @@
 #include "game/core/TrailerController.h"
 #include "game/core/LayerSettings.h"
 #include "game/core/ResourcesSettings.h"
+#include "game/core/SetCOMRB.h"
 #include "game/core/Settings.h"
 #include "game/core/VehicleController.h"
 #include "game/core/Wheel.h"
@@ -33,6 +37,10 @@ void RegisterCoreTypes() {
         engine::TypeRegistry::RegisterComponent<Wheel>("Wheel");
         engine::TypeRegistry::RegisterComponent<CarController>("CarController");
         engine::TypeRegistry::RegisterComponent<TrailerController>("TrailerController");
+        engine::TypeRegistry::RegisterComponent<BikeWheel>("BikeWheel");
+        engine::TypeRegistry::RegisterComponent<BikeController>("BikeController");
+        engine::TypeRegistry::RegisterComponent<AerodynamicForce>("AerodynamicForce");
+        engine::TypeRegistry::RegisterComponent<SetCOMRB>("SetCOMRB");
         return true;
     }();
     (void)registered;

@@ -190,12 +190,17 @@ void Wheel::OnLateUpdate() {
     ReadPose();
     engine::Transform& view = *WheelView;
     view.SetLocalPosition(engine::math::Lerp(view.LocalPosition(), LocalPosition, ViewFollowFraction));
-    CurrentRotateAngle = std::fmod(CurrentRotateAngle + RPM() * engine::Time::DeltaTime() * SpinDegreesPerRpmSecond, 360.f);
+    AdvanceSpin();
 
     const engine::Quaternion camberAndSteer = engine::math::AngleAxis(CamberAngle(), engine::Vector3(0, 0, 1)) *
                                               engine::math::AngleAxis(WheelCollider->SteerAngle(), engine::Vector3(0, 1, 0));
     view.SetLocalRotation(camberAndSteer * engine::math::AngleAxis(CurrentRotateAngle, engine::Vector3(1, 0, 0)));
     if (WheelHub) WheelHub->SetLocalPositionAndRotation(view.LocalPosition(), camberAndSteer);
+}
+
+void Wheel::AdvanceSpin() {
+    CurrentRotateAngle =
+        std::fmod(CurrentRotateAngle + RPM() * engine::Time::DeltaTime() * SpinDegreesPerRpmSecond, 360.f);
 }
 
 void Wheel::SetDamage(float damage) {

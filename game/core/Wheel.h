@@ -120,8 +120,13 @@ public:
         type.Field("BrakeSpeed", &Wheel::BrakeSpeed);
     }
 
-private:
+protected:
+    // Position, Rotation and LocalPosition from the collider's simulated wheel.
     void ReadPose();
+    // CurrentRotateAngle advanced by the rpm over this frame.
+    void AdvanceSpin();
+
+private:
     void ApplyStiffness();
     void ApplyBrake();
     void ApplyAntiRollForce();

@@ -1,4 +1,6 @@
 // Runs the executable as a player or a designer would and reads what it prints.
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +279,50 @@ TEST(WheelhouseTest, EngineLayersSkidTrailsAndTheHudFollowTheCar) {
     EXPECT_EQ(straight, 0);
     EXPECT_GE(slide, 2);
     EXPECT_LE(most, 8);
+}
+
+} // namespace
+
+namespace {
+
+// The yard: T hitches the box trailer standing behind the player's car, the car tows it away
+// with the trailer's lamps chained to its own, and the night track starts with the head lights on.
+TEST(WheelhouseTest, ThePlayerHitchesTheTrailerInTheYardAndTowsIt) {
+    const std::string telemetry = testing::TempDir() + "telemetry_yard_" + std::to_string(::getpid()) + ".jsonl";
+    const std::string script = testing::TempDir() + "yard_" + std::to_string(::getpid()) + ".script";
+    std::ofstream(script) << "0.5 key T down\n0.6 key T up\n3.5 key W down\n3.5 key L down\n3.6 key L up\n8 quit\n";
+    const RunResult run =
+        Wheelhouse("--headless --scene HitchAndRamps --telemetry " + telemetry + " --input-script " + script);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    const auto lines = Lines(telemetry);
+    ASSERT_GT(lines.size(), 300u);
+    const auto first = nlohmann::json::parse(lines.front());
+    const auto last = nlohmann::json::parse(lines.back());
+    auto trailer = [](const nlohmann::json& record) {
+        for (const auto& entry : record["trailers"]) {
+            if (entry["trailer"] == "Box Trailer") return entry;
+        }
+        return nlohmann::json();
+    };
+    EXPECT_TRUE(trailer(first)["hitched_to"].is_null());
+    EXPECT_EQ(trailer(last)["hitched_to"], "Car");
+    EXPECT_LT(trailer(last)["gap"].get<double>(), 0.05);
+    EXPECT_GT(last["speed"].get<double>(), 8.0);
+    const double moved = std::hypot(trailer(last)["pos"][0].get<double>() - trailer(first)["pos"][0].get<double>(),
+                                    trailer(last)["pos"][2].get<double>() - trailer(first)["pos"][2].get<double>());
+    EXPECT_GT(moved, 15.0) << "towed";
+    EXPECT_TRUE(last["lights"]["main"].get<bool>());
+    std::remove(telemetry.c_str());
+    std::remove(script.c_str());
+
+    const std::string night = testing::TempDir() + "telemetry_night_" + std::to_string(::getpid()) + ".jsonl";
+    const RunResult dark = Wheelhouse("--headless --seconds 0.5 --scene TestTrackNight --telemetry " + night);
+    ASSERT_EQ(dark.ExitCode, 0) << dark.Output;
+    const auto nightLines = Lines(night);
+    ASSERT_FALSE(nightLines.empty());
+    EXPECT_TRUE(nlohmann::json::parse(nightLines.back())["lights"]["main"].get<bool>());
+    std::remove(night.c_str());
 }
 
 } // namespace

@@ -49,6 +49,12 @@ protected:
         game::B::Reset();
     }
 
+    // An empty scene with the ground detection, for the next case of a table.
+    void FreshScene() {
+        engine::Runtime::Get().Reset();
+        engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
+    }
+
     // A flat static strip at height 0 from (x0, z0) to (x1, z1) in tiles of at most 20 m, marked
     // with `surface` (none for Default).
     engine::SceneObject& Strip(const std::string& name, float x0, float x1, float z0, float z1,

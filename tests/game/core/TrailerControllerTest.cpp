@@ -125,7 +125,7 @@ TEST_F(TrailerControllerTest, EachVehicleTowsItsTrailer) {
     };
     for (const Case& c : {Case{"prefabs/Car", "prefabs/BoxTrailer"}, Case{"prefabs/Truck", "prefabs/FlatbedTrailer"}}) {
         SCOPED_TRACE(c.Trailer);
-        engine::Runtime::Get().Reset();
+        FreshScene();
         Park(0.6f, {}, c.Car, c.Trailer);
         ASSERT_TRUE(Car().CanConnectTrailer);
         Car().TryConnectDisconnectTrailer();
@@ -332,7 +332,7 @@ TEST_F(TrailerControllerTest, ATrailerWithoutAHitchPointGivesOneErrorAndStaysPut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);
-        engine::Runtime::Get().Reset();
+        FreshScene();
         Logged.Clear();
         Runway();
         CarController& car = Spawn("prefabs/Car", Vector3(0, 0.05f, 0));

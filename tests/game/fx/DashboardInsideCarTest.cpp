@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiTypes.h"
 #include "game/game/GameTypes.h"
 #include "tests/game/fx/EffectsFixture.h"
 
 namespace {
 
+using engine::Vector3;
 using game::DashboardInsideCar;
 
 class DashboardInsideCarTest : public fxtest::EffectsFixture {
@@ -84,6 +90,63 @@ TEST_F(DashboardInsideCarTest, ADashboardWithoutACarRemovesItself) {
     EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "Car in parent not found"), 1);
     EXPECT_EQ(Logged.Errors(), 1);
     EXPECT_FALSE(object);
+}
+
+// Whether the segment from `a` to `b` passes through the box (slab test).
+bool SegmentMeetsBox(const Vector3& a, const Vector3& b, const engine::Bounds& box) {
+    float enter = 0.f, leave = 1.f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = b[axis] - a[axis];
+        if (std::abs(d) < 1e-7f) {
+            if (a[axis] < box.Min[axis] || a[axis] > box.Max[axis]) return false;
+            continue;
+        }
+        float t0 = (box.Min[axis] - a[axis]) / d, t1 = (box.Max[axis] - a[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// The content vehicles' cockpits: driving moves the speed and rpm needles, the steering wheel
+// turns with the steer angle, and the driver's lines of sight to the road ahead pass no part
+// of the steering wheel.
+TEST_F(DashboardInsideCarTest, TheContentCockpitsShowSpeedAndRpmAndLetTheDriverSeeTheRoad) {
+    for (const char* prefab : {"prefabs/Car", "prefabs/Truck"}) {
+        SCOPED_TRACE(prefab);
+        FreshScene();
+        Runway();
+        game::CarController& car = Spawn(prefab, Vector3(0, 0.05f, 0), {Throttle(0.f, 1.f, 0.f), Throttle(4.f, 1.f, 1.f)});
+        Frames(1, Step);
+        auto* dashboard = car.GetComponentInChildren<DashboardInsideCar>();
+        ASSERT_NE(dashboard, nullptr);
+        EXPECT_EQ(dashboard->Car.Get(), &car);
+        const engine::Transform& wheel = *car.SteerWheel;
+        const engine::Quaternion straight = wheel.LocalRotation();
+        const Vector3 eye = car.FirstPersonCameraPos->Position();
+        std::vector<engine::MeshRenderer*> parts;
+        wheel.GetObject().GetComponentsInChildren(parts);
+        ASSERT_GT(parts.size(), 10u) << "a rim of segments, spokes and a hub";
+        for (const float ahead : {10.f, 20.f, 40.f}) {
+            const Vector3 road = car.GetTransform().TransformPoint(Vector3(0, 0, ahead)) * Vector3(1, 0, 1);
+            for (const engine::MeshRenderer* part : parts) {
+                EXPECT_FALSE(SegmentMeetsBox(eye, road, part->Bounds())) << part->GetObject().Name << " at " << ahead;
+            }
+        }
+
+        Run(3.9f);
+        const float speedAngle = Angle(*dashboard->SpeedArrow);
+        const float rpmAngle = Angle(*dashboard->RPMArrow);
+        EXPECT_NEAR(speedAngle, DashboardInsideCar::NeedleAngle(car.CurrentSpeed, dashboard->MaxSpeed, 30, 240), 1.f);
+        EXPECT_NEAR(rpmAngle, DashboardInsideCar::NeedleAngle(car.EngineRPM, car.MaxRPM(), 30, 240), 1.f);
+        EXPECT_GT(speedAngle, 40.f) << "moving";
+        EXPECT_GT(rpmAngle, 60.f) << "revving";
+        Run(1.f);
+        EXPECT_GT(engine::math::Angle(wheel.LocalRotation(), straight), 30.f) << "the steering wheel turned";
+        EXPECT_EQ(Logged.Errors(), 0);
+    }
 }
 
 } // namespace

@@ -29,7 +29,8 @@ protected:
 // Every shipped driving scene is walled in: a ray along the ground outward from its middle,
 // at bumper height, meets a barrier before the ground ends.
 TEST_F(GameControllerTest, EveryShippedSceneHasABarrierBeforeTheGroundEnds) {
-    for (const char* scene : {"scenes/TestTrack", "scenes/EmptyLot", "scenes/CrashTest", "scenes/Town", "scenes/TestTrackNight"}) {
+    for (const char* scene : {"scenes/TestTrack", "scenes/EmptyLot", "scenes/CrashTest", "scenes/Town",
+                              "scenes/TestTrackNight", "scenes/HitchAndRamps"}) {
         engine::Runtime::Get().Reset();
         ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), scene)) << scene;
         Frames(1, Step);
