@@ -87,10 +87,10 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
 bool GlRenderBackEnd::Initialize(std::string& failure) {
     auto u = [this](GLuint program, const char* uniform) { return _Gl.GetUniformLocation(program, uniform); };
 
-    _Lit.Id = Compile(GlShaders::Lit.Vertex, GlShaders::Lit.Fragment, "lit", failure, GlShaders::LocalLight);
+    _Lit.Id = Compile(GlShaders::Lit.Vertex, GlShaders::Lit.Fragment, "lit", failure, GlShaders::Surface);
     _Depth.Id = _Lit.Id ? Compile(GlShaders::Depth.Vertex, GlShaders::Depth.Fragment, "depth", failure) : 0;
     _LightPass.Id = _Depth.Id ? Compile(GlShaders::Lit.Vertex, GlShaders::LightPass.Fragment, "light pass", failure,
-                                        GlShaders::LocalLight)
+                                        GlShaders::Surface)
                               : 0;
     _Sky.Id = _LightPass.Id ? Compile(GlShaders::Sky.Vertex, GlShaders::Sky.Fragment, "sky", failure) : 0;
     _Particle.Id = _Sky.Id ? Compile(GlShaders::Particle.Vertex, GlShaders::Particle.Fragment, "particle", failure) : 0;
@@ -488,24 +488,29 @@ void GlRenderBackEnd::DrawShadowMap(const ShadowView& shadow) {
     _Gl.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
+GlRenderBackEnd::SurfaceValues GlRenderBackEnd::SurfaceOf(const Material& material,
+                                                           const MaterialPropertyBlock* block) {
+    SurfaceValues values{material.Color, material.EmissionColor, material.SpecularColor, material.Shininess};
+    if (block != nullptr) {
+        values.Color = block->GetColor(ShaderProperty::Color, values.Color);
+        values.Emission = block->GetColor(ShaderProperty::EmissionColor, values.Emission);
+        values.Specular = block->GetColor(ShaderProperty::SpecColor, values.Specular);
+        values.Shininess = block->GetFloat(ShaderProperty::Shininess, values.Shininess);
+    }
+    values.Shininess = std::clamp(values.Shininess, 1.f, 1024.f);
+    return values;
+}
+
 void GlRenderBackEnd::SetMaterial(const Material& material, const MaterialPropertyBlock* block) {
     if (&material == _LastMaterial && block == _LastBlock) return;
     _LastMaterial = &material;
     _LastBlock = block;
-    Color color = material.Color;
-    Color emission = material.EmissionColor;
-    Color specular = material.SpecularColor;
-    float shininess = material.Shininess;
-    if (block != nullptr) {
-        color = block->GetColor(ShaderProperty::Color, color);
-        emission = block->GetColor(ShaderProperty::EmissionColor, emission);
-        specular = block->GetColor(ShaderProperty::SpecColor, specular);
-        shininess = block->GetFloat(ShaderProperty::Shininess, shininess);
-    }
+    const SurfaceValues surface = SurfaceOf(material, block);
+    const Color& color = surface.Color;
     _Gl.Uniform4f(_Lit.Color, color.r, color.g, color.b, color.a);
-    _Gl.Uniform3f(_Lit.Emission, emission.r, emission.g, emission.b);
-    _Gl.Uniform3f(_Lit.Specular, specular.r, specular.g, specular.b);
-    _Gl.Uniform1f(_Lit.Shininess, std::clamp(shininess, 1.f, 1024.f));
+    _Gl.Uniform3f(_Lit.Emission, surface.Emission.r, surface.Emission.g, surface.Emission.b);
+    _Gl.Uniform3f(_Lit.Specular, surface.Specular.r, surface.Specular.g, surface.Specular.b);
+    _Gl.Uniform1f(_Lit.Shininess, surface.Shininess);
     _Gl.Uniform1i(_Lit.Unlit, material.Unlit ? 1 : 0);
     _Gl.ActiveTexture(GL_TEXTURE0);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
@@ -557,17 +562,11 @@ void GlRenderBackEnd::SetItemLights(std::uint32_t mask) {
 }
 
 void GlRenderBackEnd::SetLightPassMaterial(const Material& material, const MaterialPropertyBlock* block) {
-    Color color = material.Color;
-    Color specular = material.SpecularColor;
-    float shininess = material.Shininess;
-    if (block != nullptr) {
-        color = block->GetColor(ShaderProperty::Color, color);
-        specular = block->GetColor(ShaderProperty::SpecColor, specular);
-        shininess = block->GetFloat(ShaderProperty::Shininess, shininess);
-    }
+    const SurfaceValues surface = SurfaceOf(material, block);
+    const Color& color = surface.Color;
     _Gl.Uniform4f(_LightPass.Color, color.r, color.g, color.b, color.a);
-    _Gl.Uniform3f(_LightPass.Specular, specular.r, specular.g, specular.b);
-    _Gl.Uniform1f(_LightPass.Shininess, std::clamp(shininess, 1.f, 1024.f));
+    _Gl.Uniform3f(_LightPass.Specular, surface.Specular.r, surface.Specular.g, surface.Specular.b);
+    _Gl.Uniform1f(_LightPass.Shininess, surface.Shininess);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
     SetCull(!material.DoubleSided);
 }

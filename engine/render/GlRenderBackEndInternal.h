@@ -103,6 +103,12 @@ private:
     GLuint TextureFor(const Texture* texture);
     void SweepCaches();
     void DrawShadowMap(const ShadowView& shadow);
+    // A material's shading values with the renderer's overrides applied.
+    struct SurfaceValues {
+        engine::Color Color, Emission, Specular;
+        float Shininess; // 1..1024
+    };
+    static SurfaceValues SurfaceOf(const Material& material, const MaterialPropertyBlock* block);
     void SetMaterial(const Material& material, const MaterialPropertyBlock* block);
     void DrawItems(std::span<const DrawItem> items, bool transparent);
     // Hands the lit shader a transparent item's light mask (an unchanged mask is not sent again).

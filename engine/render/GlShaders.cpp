@@ -2,10 +2,23 @@
 
 namespace engine {
 
-const char* const GlShaders::LocalLight = R"(
-void LocalLight(vec3 world, float shininess, vec4 position, vec4 color, vec4 direction, float coneInner, vec3 n,
-                vec3 v, inout vec3 diffuse, inout vec3 highlight) {
-    vec3 toLight = position.xyz - world;
+const char* const GlShaders::Surface = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uSpecular;
+uniform float uShininess;
+uniform vec3 uCameraPosition;
+
+// One point or spot light on this surface point: position (xyz, range), colour (rgb, type:
+// 1 point, 2 spot), direction (xyz, cos of the outer cone), cos of the inner cone.
+void LocalLight(vec4 position, vec4 color, vec4 direction, float coneInner, vec3 n, vec3 v, inout vec3 diffuse,
+                inout vec3 highlight) {
+    vec3 toLight = position.xyz - vWorld;
     float distance = length(toLight);
     vec3 l = toLight / max(distance, 1e-4);
     float fade = clamp(1.0 - distance / position.w, 0.0, 1.0);
@@ -14,7 +27,7 @@ void LocalLight(vec3 world, float shininess, vec4 position, vec4 color, vec4 dir
     float ndl = dot(n, l);
     if (ndl > 0.0 && fade > 0.0) {
         diffuse += color.rgb * ndl * fade;
-        highlight += color.rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * fade;
+        highlight += color.rgb * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * fade;
     }
 }
 )";
@@ -44,18 +57,8 @@ void main() {
 }
 )",
     R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vShadow;
-out vec4 oColor;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform vec3 uSpecular;
-uniform float uShininess;
 uniform int uUnlit;
-uniform vec3 uCameraPosition;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform int uHasSun;
@@ -104,8 +107,7 @@ void main() {
     }
     for (int i = 0; i < uLightCount; ++i) {
         if (((uItemLights >> uint(i)) & 1u) == 0u) continue;
-        LocalLight(vWorld, uShininess, uLightPosition[i], uLightColor[i], uLightDirection[i], uLightCone[i].x, n, v,
-                   diffuse, highlight);
+        LocalLight(uLightPosition[i], uLightColor[i], uLightDirection[i], uLightCone[i].x, n, v, diffuse, highlight);
     }
     oColor = vec4(base.rgb * diffuse + uSpecular * highlight + uEmission, base.a);
 }
@@ -114,16 +116,6 @@ void main() {
 const GlShaderSource GlShaders::LightPass{
     nullptr, // the lit shader's vertex stage
     R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vShadow;
-out vec4 oColor;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec3 uSpecular;
-uniform float uShininess;
-uniform vec3 uCameraPosition;
 uniform vec4 uLightPosition;  // xyz, range
 uniform vec4 uLightColor;     // rgb, type (1 point, 2 spot)
 uniform vec4 uLightDirection; // xyz, cos outer
@@ -141,8 +133,8 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 diffuse = vec3(0.0);
     vec3 highlight = vec3(0.0);
-    LocalLight(vWorld, uShininess, uLightPosition, uLightColor, uLightDirection, uLightCone, n,
-               normalize(uCameraPosition - vWorld), diffuse, highlight);
+    LocalLight(uLightPosition, uLightColor, uLightDirection, uLightCone, n, normalize(uCameraPosition - vWorld),
+               diffuse, highlight);
     vec4 base = uColor * texture(uTexture, vUV);
     // Added onto the base pass: the same sum as lighting the surface in one go.
     oColor = vec4(base.rgb * diffuse + uSpecular * highlight, 0.0);

@@ -10,9 +10,9 @@ struct GlShaderSource {
 };
 
 struct GlShaders {
-    // GLSL placed before the Lit and LightPass fragment stages: LocalLight(), one point or
-    // spot light on a surface point.
-    static const char* const LocalLight;
+    // GLSL placed before the Lit and LightPass fragment stages: the surface's inputs and
+    // material uniforms, and LocalLight(), one point or spot light on the surface point.
+    static const char* const Surface;
     static const GlShaderSource Lit;       // meshes: sun, sky ambient, shadow; local lights on transparent ones
     static const GlShaderSource LightPass; // one local light added onto opaque meshes (Lit's vertex stage)
     static const GlShaderSource Depth;     // shadow-map casters

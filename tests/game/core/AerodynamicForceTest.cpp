@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
-#include "engine/ui/UiTypes.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace {
 
 using engine::Vector3;
 
-class AerodynamicForceTest : public gametest::DrivingFixture {
-protected:
-    void SetUp() override {
-        DrivingFixture::SetUp();
-        game::RegisterGameTypes();
-        engine::RegisterUiTypes();
-    }
-};
+using AerodynamicForceTest = gametest::DrivingFixture;
 
 // The content car coasting high above everything, without gravity or drag: a wing at its
 // centre of mass pushes it down (and back) with a force that grows linearly with the speed up

@@ -8,9 +8,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/UiTypes.h"
 #include "game/core/BikeWheel.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace {
@@ -20,11 +18,6 @@ using game::BikeController;
 
 class BikeControllerTest : public gametest::DrivingFixture {
 protected:
-    void SetUp() override {
-        DrivingFixture::SetUp();
-        game::RegisterGameTypes();
-        engine::RegisterUiTypes();
-    }
     BikeController& SpawnBike(std::vector<game::ScriptedControlEntry> entries = {},
                               const Vector3& position = Vector3(0, 0.05f, 0)) {
         Strip("Pad", -200.f, 200.f, -50.f, 600.f, game::GroundType::Asphalt);

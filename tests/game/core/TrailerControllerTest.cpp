@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
-#include "engine/ui/UiTypes.h"
 #include "game/fx/CarLighting.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace {
@@ -28,13 +26,6 @@ bool AnyLit(const std::vector<engine::Ref<game::LightObject>>& lamps) {
 
 class TrailerControllerTest : public gametest::DrivingFixture {
 protected:
-    void SetUp() override {
-        DrivingFixture::SetUp();
-        // The settings name the player's templates: every type they hold must be known.
-        game::RegisterGameTypes();
-        engine::RegisterUiTypes();
-    }
-
     // The content car on a runway facing +Z and the box trailer behind it facing the same way,
     // its hitch `gap` m behind the car's.
     void Park(float gap, std::vector<game::ScriptedControlEntry> entries = {}, const char* car = "prefabs/Car",

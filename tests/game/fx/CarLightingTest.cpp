@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/damage/LightObject.h"
-#include "engine/ui/UiTypes.h"
 #include "game/fx/FxTypes.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/core/DrivingFixture.h"
 
 namespace {
@@ -36,12 +34,6 @@ bool NoneLit(const Lamps& lamps) {
 
 class CarLightingTest : public gametest::DrivingFixture {
 protected:
-    void SetUp() override {
-        DrivingFixture::SetUp();
-        // The settings name the player's templates: every type they hold must be known.
-        game::RegisterGameTypes();
-        engine::RegisterUiTypes();
-    }
     // A content car on a runway (the next one 5 m to the right of the last); its lighting
     // started and its lamps grouped.
     CarLighting& LitCar(std::vector<game::ScriptedControlEntry> entries = {},

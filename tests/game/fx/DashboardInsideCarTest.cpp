@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/UiTypes.h"
-#include "game/game/GameTypes.h"
 #include "tests/game/fx/EffectsFixture.h"
 
 namespace {
@@ -18,11 +16,6 @@ using game::DashboardInsideCar;
 
 class DashboardInsideCarTest : public fxtest::EffectsFixture {
 protected:
-    void SetUp() override {
-        EffectsFixture::SetUp();
-        game::RegisterGameTypes();
-        engine::RegisterUiTypes();
-    }
     // A dashboard with two needles under `parent`, with the defaults.
     DashboardInsideCar& Dashboard(engine::Transform* parent) {
         engine::SceneObject& object = CurrentScene().CreateObject("Dashboard", parent);
