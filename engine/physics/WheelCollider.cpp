@@ -193,11 +193,7 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
 void WheelCollider::CheckLoaded(LoadCheck& check) {
     check.Positive("Radius", _Radius, DefaultRadius);
     check.Positive("Mass", _Mass, DefaultMass);
-    if (check.Refuse(!(std::isfinite(_Spring.Spring) && _Spring.Spring > 0), "SuspensionSpring/Spring",
-                     math::FormatGeneral(_Spring.Spring) + " must be above 0; using " +
-                         math::FormatGeneral(DefaultSpring.Spring))) {
-        _Spring.Spring = DefaultSpring.Spring;
-    }
+    check.Positive("SuspensionSpring/Spring", _Spring.Spring, DefaultSpring.Spring);
 }
 
 void WheelCollider::_ValidateAll() {

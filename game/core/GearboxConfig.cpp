@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Math.h"
 
 namespace game {
 
@@ -19,13 +18,10 @@ void GearboxConfig::CheckLoaded(engine::LoadCheck& check) {
         GearsRatio = SafeGears;
     }
     for (std::size_t i = 0; i < GearsRatio.size(); ++i) {
+        // A bad gear takes three quarters of the gear below's ratio (or first gear's), so the
+        // order of the box stays sensible.
         float& ratio = GearsRatio[i];
-        if (std::isfinite(ratio) && ratio > 0) continue;
-        // The gear below's ratio (or first gear's), so the order of the box stays sensible.
-        const float safe = i == 0 ? SafeGears[0] : GearsRatio[i - 1] * 0.75f;
-        check.Refuse(true, "GearsRatio/" + std::to_string(i),
-                     engine::math::FormatGeneral(ratio) + " must be above 0; using " + engine::math::FormatGeneral(safe));
-        ratio = safe;
+        check.Positive("GearsRatio/" + std::to_string(i), ratio, i == 0 ? SafeGears[0] : GearsRatio[i - 1] * 0.75f);
     }
     check.Positive("MainRatio", MainRatio, SafeMainRatio);
     if (HasRGear) check.Positive("ReversGearRatio", ReversGearRatio, SafeReverseRatio);

@@ -49,9 +49,9 @@ bool GroundDetection::AddDefaultRecordIfMissing() {
 }
 
 void GroundDetection::CheckLoaded(engine::LoadCheck& check) {
-    const std::string type = TypeName(DefaultGroundType);
     if (HasRecordOf(Configs, DefaultGroundType)) return;
-    check.Refuse(true, "DefaultGroundType", "no record of type '" + type + "' in Configs; using one with grip 1");
+    check.Refuse(true, "DefaultGroundType",
+                 "no record of type '" + TypeName(DefaultGroundType) + "' in Configs; using one with grip 1");
     AddDefaultRecordIfMissing();
 }
 
