@@ -1,5 +1,6 @@
 #include "game/fx/CarSFX.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -18,6 +19,16 @@ namespace {
 // The sound a source makes now: a stopped source is silent whatever its volume says.
 float HeardVolume(const engine::AudioSource* source) {
     return source != nullptr && source->IsPlaying() ? source->Volume : 0.f;
+}
+
+// A layer at `volume`: stopped while silent, so a faded-out layer costs no voice.
+void SetLayerVolume(engine::AudioSource& layer, float volume) {
+    layer.Volume = volume;
+    if (engine::math::Approximately(volume, 0.f)) {
+        if (layer.IsPlaying()) layer.Stop();
+    } else if (!layer.IsPlaying()) {
+        layer.Play();
+    }
 }
 } // namespace
 
@@ -62,6 +73,7 @@ void CarSFX::OnStart() {
 void CarSFX::SetUpEngineSources() {
     engine::AudioSource& reference = *EngineSourceRef;
     const engine::Ref<engine::AudioClip> layerClips[] = {LowEngineClip, MediumEngineClip, HighEngineClip};
+    const engine::Ref<engine::AudioClip> offLoadClips[] = {LowEngineOffLoadClip, MediumEngineOffLoadClip, HighEngineOffLoadClip};
     std::vector<std::pair<engine::AudioClip*, int>> clips; // clip and its slot (low, medium, high)
     for (int slot = 0; slot < 3; ++slot) {
         if (layerClips[slot]) clips.emplace_back(layerClips[slot].Get(), slot);
@@ -75,6 +87,7 @@ void CarSFX::SetUpEngineSources() {
     }
 
     EngineSources.clear();
+    EngineOffLoadSources.clear();
     bool referenceIsLayer = false;
     engine::Transform* parent = reference.GetTransform().Parent();
     for (std::size_t i = 0; i < clips.size(); ++i) {
@@ -94,6 +107,17 @@ void CarSFX::SetUpEngineSources() {
         layer->GetObject().Name = "Engine source (" + std::to_string(i) + ")";
         _LayerOfClip[clips[i].second] = static_cast<int>(EngineSources.size());
         EngineSources.emplace_back(layer);
+        engine::AudioSource* offLoad = nullptr;
+        if (engine::AudioClip* offClip = offLoadClips[clips[i].second].Get()) {
+            offLoad = engine::InstantiateComponent(&reference, parent);
+            if (offLoad != nullptr) {
+                offLoad->Clip = offClip;
+                offLoad->Volume = 0.f;
+                offLoad->Play();
+                offLoad->GetObject().Name = "Engine off-load source (" + std::to_string(i) + ")";
+            }
+        }
+        EngineOffLoadSources.emplace_back(offLoad);
     }
 
     if (!clips.empty() && !referenceIsLayer) {
@@ -113,6 +137,9 @@ void CarSFX::SetUpEngineSources() {
         } else {
             for (auto& layer : EngineSources) {
                 if (layer) layer->Pitch = 0.f;
+            }
+            for (auto& twin : EngineOffLoadSources) {
+                if (twin) twin->Pitch = 0.f;
             }
         }
     }
@@ -141,6 +168,9 @@ void CarSFX::UpdateEngine() {
     engine::AudioSource* reference = SourceIsActive(EngineSourceRef) ? EngineSourceRef.Get() : nullptr;
     const float frameTime = engine::Time::DeltaTime();
 
+    const float follow = 1.f - std::exp(-frameTime / LoadFollowTime);
+    EngineLoad += (engine::math::Clamp01(car->CurrentAcceleration) - EngineLoad) * follow;
+
     if (car->EngineIsOn) {
         const float r = engine::math::InverseLerp(car->MinRPM(), car->MaxRPM(), car->EngineRPM);
         const float pitch = MinEnginePitch + (MaxEnginePitch - MinEnginePitch) * r;
@@ -159,12 +189,14 @@ void CarSFX::UpdateEngine() {
             } else if (r > upper) {
                 volume = engine::math::Clamp01((upper + LayerFadeOut - r) / LayerFadeOut);
             }
-            layer->Volume = volume;
-            if (engine::math::Approximately(volume, 0.f)) {
-                if (layer->IsPlaying()) layer->Stop();
-            } else if (!layer->IsPlaying()) {
-                layer->Play();
+            engine::AudioSource* twin = i < EngineOffLoadSources.size() ? EngineOffLoadSources[i].Get() : nullptr;
+            if (twin != nullptr) {
+                // The two clips are unlike each other: an equal-power share keeps the level.
+                twin->Pitch = pitch;
+                SetLayerVolume(*twin, volume * std::sqrt(1.f - EngineLoad));
+                volume *= std::sqrt(EngineLoad);
             }
+            SetLayerVolume(*layer, volume);
         }
         return;
     }
@@ -186,6 +218,12 @@ void CarSFX::UpdateEngine() {
             layer->Pitch = target;
             if (layer->IsPlaying()) layer->Stop();
         }
+    }
+    for (auto& twinRef : EngineOffLoadSources) {
+        engine::AudioSource* twin = twinRef.Get();
+        if (twin == nullptr) continue;
+        twin->Pitch = target;
+        if (twin->IsPlaying()) twin->Stop();
     }
 }
 
@@ -243,7 +281,12 @@ void CarSFX::AddTelemetry(engine::Telemetry::Record& record) const {
     if (car == nullptr || !car->IsPlayerVehicle) return;
     const auto layerVolume = [this](int slot) {
         const int index = _LayerOfClip[slot];
-        return index < 0 ? 0.f : HeardVolume(EngineSources[static_cast<std::size_t>(index)].Get());
+        if (index < 0) return 0.f;
+        const auto at = static_cast<std::size_t>(index);
+        const float onLoad = HeardVolume(EngineSources[at].Get());
+        const float offLoad = at < EngineOffLoadSources.size() ? HeardVolume(EngineOffLoadSources[at].Get()) : 0.f;
+        // The twins share the layer's level by power.
+        return std::sqrt(onLoad * onLoad + offLoad * offLoad);
     };
     // The layers share one pitch while the engine runs; off, the lowest one carries the sound.
     const engine::AudioSource* pitchSource = !EngineSources.empty() ? EngineSources.front().Get() : EngineSourceRef.Get();
@@ -252,6 +295,7 @@ void CarSFX::AddTelemetry(engine::Telemetry::Record& record) const {
         {"medium", layerVolume(1)},
         {"high", layerVolume(2)},
         {"pitch", pitchSource != nullptr ? pitchSource->Pitch : 0.f},
+        {"load", EngineLoad},
     };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The sounds only a car makes, on top of every vehicle sound: a layered engine that follows
 // the rpm (up to three clips, low to high, cross-faded by the normalized rpm and pitched
-// together), engine start and stop one-shots, the turbo's whine and blow-off, the boost
+// together) and the throttle (each speed may have an off-load twin, heard as the throttle
+// closes), engine start and stop one-shots, the turbo's whine and blow-off, the boost
 // rush, back-fire pops and, for the player's car only, wind noise at speed.
 //
 // Like VehicleSFX everything is wired once at start (its set-up runs first): a feature whose
@@ -39,6 +40,9 @@ public:
     static constexpr float BlowOffTurbo = 0.2f;
     // Throttle (0..1) below which the throttle counts as released for the blow-off.
     static constexpr float BlowOffThrottle = 0.2f;
+    // Seconds the engine load takes to follow the throttle most of the way (a time constant),
+    // so a blip does not click between the on- and off-load layers.
+    static constexpr float LoadFollowTime = 0.08f;
 
     // ---- designer fields
     engine::Ref<engine::AudioSource> EngineSourceRef; // template of the engine layers; optional
@@ -47,6 +51,11 @@ public:
     engine::Ref<engine::AudioClip> LowEngineClip;    // layer of the low rpm; any of the three may be missing
     engine::Ref<engine::AudioClip> MediumEngineClip;
     engine::Ref<engine::AudioClip> HighEngineClip;
+    // Off-load twins of the three layers (throttle shut); each optional. A layer without one
+    // plays its on-load clip whatever the throttle.
+    engine::Ref<engine::AudioClip> LowEngineOffLoadClip;
+    engine::Ref<engine::AudioClip> MediumEngineOffLoadClip;
+    engine::Ref<engine::AudioClip> HighEngineOffLoadClip;
     float MinEnginePitch = 0.5f;                     // layer pitch at MinRPM
     float MaxEnginePitch = 1.5f;                     // layer pitch at MaxRPM
     engine::Ref<engine::AudioSource> TurboSource;    // whine, playing by itself; optional
@@ -69,6 +78,9 @@ public:
     float LastBlowOffTime = 0;                            // s of real time since start-up
     std::vector<float> EngineSourcesRanges{1.f};          // normalized upper rpm bound of each layer
     std::vector<engine::Ref<engine::AudioSource>> EngineSources; // engine layers, low to high
+    // The off-load twin of each layer (null where the layer has none), same order.
+    std::vector<engine::Ref<engine::AudioSource>> EngineOffLoadSources;
+    float EngineLoad = 0; // 0..1, the throttle as the engine sound follows it
 
     // The vehicle set-up, then the car's: without a CarController in the parents one error
     // line and the component disables itself. Makes the engine layers and wires the engine,
@@ -82,9 +94,10 @@ public:
     // Handler of BackFireAction: one of BackFireClips, chosen uniformly at random, once.
     void OnBackFire();
 
-    // Per frame: layer pitch from the rpm and the layers' cross-fade while the engine runs;
+    // Per frame: layer pitch from the rpm and the layers' cross-fade while the engine runs,
+    // each layer shared between its on- and off-load clip by the load (equal power);
     // while it is off the first layer (or the template) glides down by at most the frame time
-    // per frame and the others stop.
+    // per frame and the others, and every off-load twin, stop.
     void UpdateEngine();
     // Per frame: whine level and pitch from the turbo pressure; a blow-off when the pressure
     // is released, at most once per MinTimeBetweenBlowOffSounds of real time.
@@ -103,6 +116,9 @@ public:
         type.Field("LowEngineClip", &CarSFX::LowEngineClip);
         type.Field("MediumEngineClip", &CarSFX::MediumEngineClip);
         type.Field("HighEngineClip", &CarSFX::HighEngineClip);
+        type.Field("LowEngineOffLoadClip", &CarSFX::LowEngineOffLoadClip);
+        type.Field("MediumEngineOffLoadClip", &CarSFX::MediumEngineOffLoadClip);
+        type.Field("HighEngineOffLoadClip", &CarSFX::HighEngineOffLoadClip);
         type.Field("MinEnginePitch", &CarSFX::MinEnginePitch);
         type.Field("MaxEnginePitch", &CarSFX::MaxEnginePitch);
         type.Field("TurboSource", &CarSFX::TurboSource);
@@ -123,7 +139,8 @@ public:
 
 private:
     void SetUpEngineSources();
-    // The player's car adds "engine_sound" {low, medium, high, pitch} to the record.
+    // The player's car adds "engine_sound" {low, medium, high, pitch, load} to the record
+    // (a layer's level counts its on- and off-load sources together).
     void AddTelemetry(engine::Telemetry::Record& record) const;
 
     // Whether a blow-off has sounded yet: a last time of 0 would otherwise silence the first

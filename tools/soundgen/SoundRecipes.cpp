@@ -119,35 +119,191 @@ struct Harmonics {
 // The firing pulse: a narrow bump once per cycle, shaping the combustion noise.
 double Pulse(double cycles, double sharpness) { return std::pow(0.5 + 0.5 * std::cos(Tau * cycles), sharpness); }
 
+// Runs a filter over a signal that repeats every `period.size()` samples: the filter settles
+// on a first pass and the second pass is kept, so the result repeats just as exactly.
+Signal FilterPeriodic(const Signal& period, const std::function<void(Biquad&)>& design, int passes = 1) {
+    std::vector<Biquad> filters(static_cast<std::size_t>(passes));
+    for (Biquad& filter : filters) design(filter);
+    Signal out(period.size());
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < period.size(); ++i) {
+            double v = period[i];
+            for (Biquad& filter : filters) v = filter.Process(v);
+            out[i] = v;
+        }
+    }
+    return out;
+}
+
+// Adds `shape(seconds since the event)` at `when` (s) into a periodic signal, wrapping at its
+// end, for as long as `length` (s).
+template <class Shape>
+void AddWrapped(Signal& period, int rate, double when, double length, double level, Shape shape) {
+    const double start = when * rate;
+    const auto first = static_cast<long long>(std::ceil(start));
+    const auto count = static_cast<long long>(length * rate);
+    const auto size = static_cast<long long>(period.size());
+    for (long long n = 0; n < count; ++n) {
+        const long long i = first + n;
+        const double since = (static_cast<double>(i) - start) / rate;
+        period[static_cast<std::size_t>(((i % size) + size) % size)] += level * shape(since);
+    }
+}
+
+// An engine layer of a four-stroke engine at one speed: `cylinders` firings per engine cycle
+// (a four-cylinder fires at twice the crank rate), each cylinder a little stronger or weaker
+// than the others and every firing jittered in time and strength. Each firing sends a short
+// pressure pulse into the exhaust (rich in upper partials, ringing in the pipe's resonance)
+// and a burst of rasp noise; the intake roars in its own band. `load` (0..1) sets how hard
+// the engine works: on load the pulses are sharper, the jitter, rasp and roar stronger.
+// Little energy is left below `highpass`, which small speakers cannot play anyway.
 Signal Engine(Context& c) {
-    const double firing = c.WholeCycles(c.Checked("firing", 40, 5, 2000));
-    const Harmonics tone(c, c.Spec.Numbers("harmonics", {1, 0.55, 0.4, 0.25, 0.15, 0.1, 0.06}));
-    const double noiseLevel = c.Checked("noise", 0.25, 0, 4);
-    const double noiseCut = c.Checked("noisecut", std::min(6 * firing, 3000.0), 20, c.NyquistGuard());
-    const double sharpness = c.Checked("sharpness", 4, 0.5, 32);
-    const double rough = c.Checked("rough", 0.12, 0, 0.9);
-    const double wobble = c.Checked("wobble", 0.06, 0, 0.9);
+    const auto cylinders = static_cast<int>(c.Checked("cylinders", 4, 1, 12));
+    // Whole engine cycles over the loop, so the cylinder pattern repeats with it.
+    const double cycle = c.WholeCycles(c.Checked("firing", 40, 5, 2000) / cylinders);
+    const double firing = cycle * cylinders;
+    const double load = c.Checked("load", 1, 0, 1);
+    const double jitter = c.Checked("jitter", 0.008, 0, 0.3) * (0.5 + 0.5 * load);
+    const double rough = c.Checked("rough", 0.25, 0, 0.9) * (0.6 + 0.4 * load);
+    std::vector<double> uneven = c.Spec.Numbers("cylinderlevels", {1, 0.84, 1.1, 0.92});
+    const double pulse = c.Checked("pulse", 0.0006, 0.00005, 0.02) * (1.6 - 0.6 * load);
+    const double pulseLevel = c.Checked("pulselevel", 1, 0, 10);
+    const double exhaust = c.Checked("exhaust", 700, 40, c.NyquistGuard());
+    const double exhaustQ = c.Checked("exhaustq", 2.5, 0.3, 30);
+    const double exhaustLevel = c.Checked("exhaustlevel", 1, 0, 10);
+    const double rasp = c.Checked("rasp", 0.9, 0, 10) * (0.3 + 0.7 * load);
+    const double raspCut = c.Checked("raspcut", 1200, 40, c.NyquistGuard());
+    const double raspDecay = c.Checked("raspdecay", 0.25, 0.02, 1); // share of a firing period
+    const double intake = c.Checked("intake", 1400, 40, c.NyquistGuard());
+    const double intakeQ = c.Checked("intakeq", 1.5, 0.3, 30);
+    const double intakeLevel = c.Checked("intakelevel", 0.5, 0, 10) * (0.35 + 0.65 * load);
+    const double highpass = c.Checked("highpass", 160, 10, c.NyquistGuard());
+    const double wobble = c.Checked("wobble", 0.04, 0, 0.9);
     const double wobbleRate = c.WholeCycles(c.Checked("wobblerate", 1.3, 0.01, 20));
+    for (double level : uneven) {
+        if (level < 0 || level > 4) c.Error = "'cylinderlevels' must lie within 0..4";
+    }
+    if (uneven.empty()) uneven = {1};
 
-    // Per-cycle strength of the combustion, repeating with the loop and eased between cycles.
-    const auto cycles = static_cast<std::size_t>(std::round(firing * c.Seconds));
-    std::vector<double> strength(cycles);
-    for (double& s : strength) s = 1.0 + rough * c.Random.Bipolar();
+    // The firings of one loop; the loop then repeats them exactly.
+    const auto firings = static_cast<std::size_t>(std::llround(firing * c.Seconds));
+    const double period = 1.0 / firing;
+    Signal pulses(c.Frames, 0.0);   // pressure pulses into the exhaust
+    Signal envelope(c.Frames, 0.0); // the combustion's loudness, for the noise parts
+    for (std::size_t k = 0; k < firings; ++k) {
+        // Half a period in, so the loop's seam falls between two firings.
+        const double when = (static_cast<double>(k) + 0.5 + jitter * c.Random.Bipolar()) * period;
+        const double strength = uneven[k % uneven.size()] * (1.0 + rough * c.Random.Bipolar());
+        // A pulse with a sharp front and a short tail, peaking at `pulse` seconds.
+        AddWrapped(pulses, c.Rate, when, 12 * pulse, strength,
+                   [&](double t) { return (t / pulse) * std::exp(1.0 - t / pulse); });
+        AddWrapped(envelope, c.Rate, when, 4 * raspDecay * period, strength,
+                   [&](double t) { return std::exp(-t / (raspDecay * period)); });
+    }
+    Signal noise(c.Frames);
+    for (double& x : noise) x = c.Random.Bipolar();
 
-    const Signal noise = LoopedNoise(c, [&](std::size_t frames) {
-        return FilteredNoise(c, frames, [&](Biquad& f) { f.SetLowPass(noiseCut, 0.707, c.Rate); }, 2);
-    });
+    Signal body = FilterPeriodic(pulses, [&](Biquad& f) { f.SetHighPass(highpass, 0.707, c.Rate); }, 2);
+    Signal pipe = FilterPeriodic(pulses, [&](Biquad& f) { f.SetBandPass(exhaust, exhaustQ, c.Rate); });
+    Signal raspNoise = FilterPeriodic(noise, [&](Biquad& f) { f.SetHighPass(raspCut, 0.707, c.Rate); });
+    for (std::size_t i = 0; i < c.Frames; ++i) raspNoise[i] *= envelope[i];
+    Signal roar = FilterPeriodic(noise, [&](Biquad& f) { f.SetBandPass(intake, intakeQ, c.Rate); }, 2);
+    double meanEnvelope = 0;
+    for (double e : envelope) meanEnvelope += e / static_cast<double>(c.Frames);
+    // The intake breathes with the firings, but never falls silent between them.
+    for (std::size_t i = 0; i < c.Frames; ++i) roar[i] *= 0.6 + 0.4 * envelope[i] / std::max(meanEnvelope, 1e-9);
+    for (Signal* part : {&body, &pipe, &raspNoise, &roar}) ToUnitRms(*part);
+
     Signal out(c.Frames);
     for (std::size_t i = 0; i < c.Frames; ++i) {
-        const double phase = firing * c.Time(i);
-        const double whole = std::floor(phase);
-        const double frac = phase - whole;
-        const auto index = static_cast<std::size_t>(whole) % cycles;
-        const double gain = strength[index] + (strength[(index + 1) % cycles] - strength[index]) * frac;
-        const double body = tone.At(phase, firing, c.NyquistGuard()) + noiseLevel * 0.5 * noise[i] * Pulse(phase, sharpness);
-        out[i] = body * gain * (1.0 + wobble * std::sin(Tau * wobbleRate * c.Time(i)));
+        const double mix = pulseLevel * body[i] + exhaustLevel * pipe[i] + rasp * raspNoise[i] + intakeLevel * roar[i];
+        out[i] = mix * (1.0 + wobble * std::sin(Tau * wobbleRate * c.Time(i)));
     }
     Finish(c, out, true);
+    return out;
+}
+
+// A crash: a low thump of the body, a run of buckling panels (each a set of inharmonic
+// bending modes that die out fast, struck with a burst of noise) spread over the first part
+// of a second, and the rattle of falling debris after it.
+Signal Crash(Context& c) {
+    // Frequency ratios of the bending modes of a free bar: far from a harmonic series.
+    constexpr double Bending[] = {1.0, 2.756, 5.404, 8.933, 13.345, 18.638};
+    const double thump = c.Checked("thump", 1, 0, 10);
+    const double thumpHz = c.Checked("thumphz", 65, 20, 400);
+    const double thumpDecay = c.Checked("thumpdecay", 0.12, 0.01, 2);
+    const double crunch = c.Checked("crunch", 1, 0, 10);
+    const auto events = static_cast<int>(c.Checked("events", 14, 1, 200));
+    const double spread = c.Checked("spread", 0.12, 0.001, 5);
+    const double low = c.Checked("low", 250, 40, c.NyquistGuard());
+    const double high = c.Checked("high", 1400, low, c.NyquistGuard());
+    const double partialDecay = c.Checked("partialdecay", 0.06, 0.002, 2);
+    const double burst = c.Checked("burst", 0.8, 0, 10);
+    const double burstCut = c.Checked("burstcut", 1500, 20, c.NyquistGuard());
+    const double burstDecay = c.Checked("burstdecay", 0.01, 0.0005, 1);
+    const double debris = c.Checked("debris", 0.3, 0, 10);
+    const double debrisRate = c.Checked("debrisrate", 60, 0, 5000);
+    const double debrisTime = c.Checked("debristime", 0.4, 0.01, 10);
+
+    Signal thud(c.Frames, 0.0);
+    double phase = 0;
+    for (std::size_t i = 0; i < c.Frames; ++i) {
+        const double t = c.Time(i);
+        // The body gives and the pitch sags as the energy goes.
+        phase += thumpHz * (1.0 + 0.6 * std::exp(-t / 0.015)) / c.Rate;
+        thud[i] = std::sin(Tau * phase) * std::min(1.0, t / 0.002) * std::exp(-t / thumpDecay);
+    }
+
+    Signal metal(c.Frames, 0.0);
+    Signal bursts(c.Frames, 0.0);
+    const Signal hiss = FilteredNoise(c, c.Frames, [&](Biquad& f) { f.SetHighPass(burstCut, 0.707, c.Rate); });
+    const double latest = std::max(0.0, c.Seconds - 0.1);
+    for (int e = 0; e < events; ++e) {
+        // Most panels give at once, a few follow.
+        const double when = e == 0 ? 0.0 : std::min(latest, -spread * std::log(1.0 - c.Random.Uniform()));
+        const double strength = (0.4 + 0.6 * c.Random.Uniform()) * std::exp(-when / (3 * spread));
+        const double base = low * std::pow(high / low, c.Random.Uniform());
+        const auto first = static_cast<std::size_t>(when * c.Rate);
+        for (std::size_t m = 0; m < std::size(Bending); ++m) {
+            const double frequency = base * Bending[m] * (1.0 + 0.03 * c.Random.Bipolar());
+            if (frequency >= c.NyquistGuard()) break;
+            const double level = strength * (0.5 + 0.5 * c.Random.Uniform()) / std::sqrt(Bending[m]);
+            // Higher modes lose their energy faster.
+            const double decay = partialDecay * c.Random.Range(0.6, 1.4) / std::sqrt(Bending[m]);
+            const double start = c.Random.Uniform();
+            const auto last = std::min(c.Frames, first + static_cast<std::size_t>(6 * decay * c.Rate));
+            for (std::size_t i = first; i < last; ++i) {
+                const double t = static_cast<double>(i - first) / c.Rate;
+                metal[i] += level * std::sin(Tau * (frequency * t + start)) * std::exp(-t / decay);
+            }
+        }
+        const auto last = std::min(c.Frames, first + static_cast<std::size_t>(6 * burstDecay * c.Rate));
+        for (std::size_t i = first; i < last; ++i) {
+            bursts[i] += strength * hiss[i] * std::exp(-static_cast<double>(i - first) / c.Rate / burstDecay);
+        }
+    }
+
+    // Debris: clicks at a rate that dies away, each a tiny ring of its own pitch.
+    Signal rattle(c.Frames, 0.0);
+    if (debris > 0 && debrisRate > 0) {
+        for (std::size_t i = 0; i < c.Frames; ++i) {
+            const double t = c.Time(i);
+            if (c.Random.Uniform() >= debrisRate * std::exp(-t / debrisTime) / c.Rate) continue;
+            const double frequency = 1500 * std::pow(4.0, c.Random.Uniform());
+            const double level = 0.3 + 0.7 * c.Random.Uniform();
+            const auto last = std::min(c.Frames, i + static_cast<std::size_t>(0.02 * c.Rate));
+            for (std::size_t j = i; j < last; ++j) {
+                const double since = static_cast<double>(j - i) / c.Rate;
+                if (frequency < c.NyquistGuard()) rattle[j] += level * std::sin(Tau * frequency * since) * std::exp(-since / 0.004);
+            }
+        }
+    }
+    for (Signal* part : {&thud, &metal, &bursts, &rattle}) ToUnitRms(*part);
+    Signal out(c.Frames);
+    for (std::size_t i = 0; i < c.Frames; ++i) {
+        out[i] = thump * thud[i] + crunch * metal[i] + burst * bursts[i] + debris * rattle[i];
+    }
+    Finish(c, out, false, std::min(0.15, 0.3 * c.Seconds));
     return out;
 }
 
@@ -369,6 +525,7 @@ Signal Glass(Context& c) {
     const double pieceDecay = c.Checked("piecedecay", 0.04, 0.002, 2);
     const double scatter = c.Checked("scatter", 0.25, 0.01, 10);
     const double tinkle = c.Checked("tinkle", 0.8, 0, 10);
+    const auto partials = static_cast<int>(c.Checked("partials", 2, 1, 12));
     const Signal noise = FilteredNoise(c, c.Frames, [&](Biquad& f) { f.SetHighPass(crackCut, 0.707, c.Rate); });
 
     Signal out(c.Frames, 0.0);
@@ -383,10 +540,17 @@ Signal Glass(Context& c) {
         const auto first = static_cast<std::size_t>(when * c.Rate);
         const auto last = std::min(c.Frames, first + static_cast<std::size_t>(6 * decay * c.Rate));
         const double phase = c.Random.Uniform();
+        // The second partial sits at 2.76 times the first; any further ones fall at random
+        // between, each quieter and shorter than the one before.
+        double ratios[12] = {1.0, 2.76};
+        for (int m = 2; m < partials; ++m) ratios[m] = c.Random.Range(1.3, 4.5);
         for (std::size_t i = first; i < last; ++i) {
             const double t = static_cast<double>(i - first) / c.Rate;
-            const double ring = std::sin(Tau * (frequency * t + phase)) +
-                                (2.76 * frequency < c.NyquistGuard() ? 0.4 * std::sin(Tau * 2.76 * frequency * t) : 0.0);
+            double ring = std::sin(Tau * (frequency * t + phase));
+            for (int m = 1; m < partials; ++m) {
+                if (ratios[m] * frequency >= c.NyquistGuard()) continue;
+                ring += 0.4 / m * std::sin(Tau * ratios[m] * frequency * t) * std::exp(-t * m / decay);
+            }
             out[i] += level * std::min(1.0, t * 2000) * ring * std::exp(-t / decay);
         }
     }
@@ -435,7 +599,7 @@ const std::vector<Recipe>& Recipes() {
     static const std::vector<Recipe> recipes = {
         {"engine", true, 2.0, Engine},   {"start", false, 2.4, Start},   {"stop", false, 1.6, Stop},
         {"texture", true, 1.6, Texture}, {"impact", false, 0.4, Impact}, {"glass", false, 1.4, Glass},
-        {"sweep", false, 0.8, Sweep},
+        {"sweep", false, 0.8, Sweep},    {"crash", false, 1.2, Crash},
     };
     return recipes;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The recipes that turn a SoundSpec into samples, by kind:
-//   engine   loop: a harmonic series of the firing frequency with combustion noise
+//   engine   loop: one engine speed as firing pulses (uneven cylinders, jitter in time and
+//            strength) through an exhaust resonance, with rasp bursts and intake roar; "load"
+//            makes it brighter and rougher
 //   start    starter cranking, the engine catching, a flare and the settle to idle
 //   stop     the firing winding down to a halt and a last shake
 //   texture  loop: a mix of rumble, band noise, hiss, grit and squeal under a slow swell
 //            (rolling and skidding per surface, scrapes, wind, boost, turbo whine)
 //   impact   a noise burst over damped resonant modes (suspension knocks, hits, backfires)
-//   glass    a crack followed by scattered ringing shards
+//   glass    a crack followed by scattered shards, each ringing with a few inharmonic partials
+//   crash    a low thump, buckling panels (inharmonic bending modes with noise bursts), debris
 //   sweep    band-passed noise gliding between two frequencies (blow-off)
 // Every recipe reads "seconds", "seed" (default: derived from the name) and "peak" (largest
 // magnitude, default 0.8); loops also read "fade" (cross-fade at the seam, s). Noise is

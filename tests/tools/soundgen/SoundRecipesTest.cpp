@@ -1,12 +1,14 @@
 #include "tools/soundgen/SoundRecipes.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/Spectrum.h"
 #include "tools/soundgen/SoundSheet.h"
 
 namespace {
@@ -86,17 +88,102 @@ TEST(SoundRecipesTest, EveryKindRendersRepeatablyAtItsLengthAndPeak) {
     }
 }
 
-TEST(SoundRecipesTest, EngineLayersAreHarmonicSeriesOfTheFiringFrequency) {
-    // 50.3 Hz has no whole number of cycles in 2 s; the layer uses the nearest that has (50.5).
-    const Signal layer = Render(Spec("layer", "engine", {{"seconds", {2}}, {"firing", {50.3}}, {"noise", {0.1}}}));
-    ExpectSeamless(layer);
-    for (int harmonic = 1; harmonic <= 3; ++harmonic) {
-        SCOPED_TRACE(harmonic);
-        const double on = PowerAt(layer, 50.5 * harmonic);
-        const double between = PowerAt(layer, 50.5 * (harmonic + 0.5));
-        EXPECT_GT(on, 50 * between);
+// A layer like the game's idle one, with `changes` on top.
+SoundSpec IdleLayer(std::map<std::string, std::vector<double>, std::less<>> changes = {}) {
+    std::map<std::string, std::vector<double>, std::less<>> values = {
+        {"seconds", {2}}, {"firing", {34}}, {"pulse", {0.0005}}, {"exhaust", {520}}, {"exhaustq", {3}},
+        {"intake", {1100}}, {"highpass", {180}}};
+    for (auto& [key, value] : changes) values[key] = value;
+    return Spec("idle", "engine", values);
+}
+
+// A sum of equal-level sines on the multiples of `fundamental` up to 5 kHz: what an engine
+// layer must not sound like.
+Signal HarmonicSeries(double fundamental, double seconds) {
+    Signal out(static_cast<std::size_t>(seconds * Rate), 0.0);
+    for (int k = 1; k * fundamental < 5000; ++k) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] += std::sin(2 * std::numbers::pi * k * fundamental * i / Rate);
     }
-    EXPECT_GT(PowerAt(layer, 50.5), PowerAt(layer, 101)); // the fundamental leads
+    return out;
+}
+
+TEST(SoundRecipesTest, EngineLayersKeepTheirEnergyAboveTwoHundredHertzEvenAtIdle) {
+    const Signal idle = Render(IdleLayer());
+    ExpectSeamless(idle);
+    const testing_support::Spectrum spectrum(idle, Rate);
+    // The game plays the idle layer as slow as 0.7 of its speed: 200 Hz heard is 286 Hz here.
+    std::printf("[ figure ] idle layer: %.1f %% of its energy above 200 Hz, %.1f %% above 286 Hz\n",
+                100 * spectrum.ShareAbove(200), 100 * spectrum.ShareAbove(286));
+    EXPECT_GT(spectrum.ShareAbove(286), 0.6);
+    // The firing frequency (34 Hz: 1000 rpm) is still what the ear follows: its multiples
+    // stand out in the band a small speaker plays.
+    double on = 0, off = 0;
+    for (int k = 8; k <= 30; ++k) {
+        on += PowerAt(idle, 34.0 * k);
+        off += PowerAt(idle, 34.0 * (k + 0.125));
+    }
+    EXPECT_GT(on, 4 * off);
+}
+
+TEST(SoundRecipesTest, EngineLayersAreRoughNotAPureHarmonicSeries) {
+    const Signal layer = Render(IdleLayer({{"firing", {110}}}));
+    const testing_support::Spectrum engine(layer, Rate);
+    const testing_support::Spectrum organ(HarmonicSeries(110, 2), Rate);
+    const double engineFlatness = engine.Flatness(200, 5000), organFlatness = organ.Flatness(200, 5000);
+    const double engineHarmonic = engine.HarmonicShare(110, 200, 5000, 8), organHarmonic = organ.HarmonicShare(110, 200, 5000, 8);
+    std::printf("[ figure ] 110 Hz layer: flatness %.4f (harmonic series %.4f), share on the firing harmonics %.2f (%.2f)\n",
+                engineFlatness, organFlatness, engineHarmonic, organHarmonic);
+    EXPECT_GT(engineFlatness, 20 * organFlatness);
+    EXPECT_LT(engineHarmonic, 0.9);
+    EXPECT_GT(organHarmonic, 0.99);
+}
+
+TEST(SoundRecipesTest, UnevenCylindersAndJitterAddTheEngineCycleOrdersBetweenTheFiringHarmonics) {
+    // Four equal cylinders firing like clockwork: only the firing frequency's multiples.
+    // Uneven ones (or jitter) add the engine cycle's orders, a quarter of it apart.
+    const auto between = [](const Signal& s) {
+        double on = 0, quarter = 0;
+        for (int k = 4; k <= 20; ++k) {
+            on += PowerAt(s, 34.0 * k);
+            quarter += PowerAt(s, 34.0 * (k + 0.25)) + PowerAt(s, 34.0 * (k + 0.5));
+        }
+        return quarter / on;
+    };
+    const Signal even = Render(IdleLayer({{"cylinderlevels", {1, 1, 1, 1}}, {"jitter", {0}}, {"rough", {0}}}));
+    const Signal uneven = Render(IdleLayer({{"jitter", {0}}, {"rough", {0}}}));
+    const Signal jittered = Render(IdleLayer({{"cylinderlevels", {1, 1, 1, 1}}}));
+    EXPECT_LT(between(even), 0.01);
+    EXPECT_GT(between(uneven), 10 * between(even));
+    EXPECT_GT(between(jittered), 10 * between(even));
+}
+
+TEST(SoundRecipesTest, OnLoadLayersAreBrighterAndRougherThanOffLoadOnes) {
+    for (double firing : {34.0, 110.0, 210.0}) {
+        SCOPED_TRACE(firing);
+        const testing_support::Spectrum on(Render(IdleLayer({{"firing", {firing}}, {"load", {1}}})), Rate);
+        const testing_support::Spectrum off(Render(IdleLayer({{"firing", {firing}}, {"load", {0}}})), Rate);
+        EXPECT_GT(on.ShareAbove(1500), 1.2 * off.ShareAbove(1500));
+        EXPECT_GT(on.Flatness(200, 5000), off.Flatness(200, 5000));
+    }
+}
+
+TEST(SoundRecipesTest, ACrashThumpsCrunchesAndRattlesAway) {
+    const Signal crash = Render(Spec("crash", "crash", {{"seconds", {1.2}}}));
+    const auto part = [&](double from, double to) {
+        return Signal(crash.begin() + static_cast<std::ptrdiff_t>(from * Rate), crash.begin() + static_cast<std::ptrdiff_t>(to * Rate));
+    };
+    const Signal hit = part(0, 0.2);
+    // A thump below 150 Hz and a crunch well above it, together.
+    const double thump = PowerAt(hit, 65) + PowerAt(hit, 80) + PowerAt(hit, 100);
+    EXPECT_GT(thump, 0);
+    const testing_support::Spectrum early(hit, Rate, 1024);
+    EXPECT_GT(early.Energy(150, 6000), early.Energy(20, 150));
+    EXPECT_GT(early.Energy(20, 150), 0.05 * early.Energy(150, 6000));
+    // Buckling panels ring with bending modes, not with a harmonic series of any one pitch:
+    // the spectrum is dense.
+    EXPECT_GT(early.Flatness(200, 5000), 0.05);
+    // It dies away: the last part is far quieter than the hit.
+    EXPECT_LT(soundgen::Rms(part(0.9, 1.1)), 0.1 * soundgen::Rms(hit));
 }
 
 TEST(SoundRecipesTest, SquealsAndSweepsSitWhereTheyAreTold) {
@@ -116,9 +203,11 @@ TEST(SoundRecipesTest, UnknownKindsAndBadParametersAreRefused) {
         const char* Error;
     };
     const Case cases[] = {
-        {Spec("a", "organ"), "unknown kind 'organ' (known: engine, start, stop, texture, impact, glass, sweep)"},
+        {Spec("a", "organ"), "unknown kind 'organ' (known: engine, start, stop, texture, impact, glass, sweep, crash)"},
         {Spec("a", "engine", {{"seconds", {0}}}), "'seconds' must be within 0.01..30"},
         {Spec("a", "engine", {{"firing", {1}}}), "'firing' must be within 5..2000"},
+        {Spec("a", "engine", {{"cylinderlevels", {1, -1}}}), "'cylinderlevels' must lie within 0..4"},
+        {Spec("a", "crash", {{"events", {0}}}), "'events' must be within 1..200"},
         {Spec("a", "texture", {{"hiss", {1}}, {"peak", {1.5}}}), "'peak' must be within 0.01..0.99"},
         {Spec("a", "texture"), "a texture needs at least one part (rumble, band, hiss, grit or squeal)"},
         {Spec("a", "impact", {{"modes", {90, 20000}}}), "'modes' must lie between 0 Hz and 0.45 of the sample rate"},
