@@ -183,11 +183,11 @@ void CarSFX::UpdateEngine() {
             if (layer == nullptr) continue;
             layer->Pitch = pitch;
             const float upper = i < EngineSourcesRanges.size() ? EngineSourcesRanges[i] : 1.f;
-            float volume = 1.f;
+            float volume = EngineVolume;
             if (i > 0 && i - 1 < EngineSourcesRanges.size() && r < EngineSourcesRanges[i - 1]) {
-                volume = engine::math::Clamp01((r - (EngineSourcesRanges[i - 1] - LayerFadeIn)) / LayerFadeIn);
+                volume *= engine::math::Clamp01((r - (EngineSourcesRanges[i - 1] - LayerFadeIn)) / LayerFadeIn);
             } else if (r > upper) {
-                volume = engine::math::Clamp01((upper + LayerFadeOut - r) / LayerFadeOut);
+                volume *= engine::math::Clamp01((upper + LayerFadeOut - r) / LayerFadeOut);
             }
             engine::AudioSource* twin = i < EngineOffLoadSources.size() ? EngineOffLoadSources[i].Get() : nullptr;
             if (twin != nullptr) {

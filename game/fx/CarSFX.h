@@ -56,6 +56,9 @@ public:
     engine::Ref<engine::AudioClip> LowEngineOffLoadClip;
     engine::Ref<engine::AudioClip> MediumEngineOffLoadClip;
     engine::Ref<engine::AudioClip> HighEngineOffLoadClip;
+    // 0..1, the engine layers' level where one plays alone: below 1 it leaves the hits and
+    // crashes room to stand out of the driving sound.
+    float EngineVolume = 1;
     float MinEnginePitch = 0.5f;                     // layer pitch at MinRPM
     float MaxEnginePitch = 1.5f;                     // layer pitch at MaxRPM
     engine::Ref<engine::AudioSource> TurboSource;    // whine, playing by itself; optional
@@ -119,6 +122,7 @@ public:
         type.Field("LowEngineOffLoadClip", &CarSFX::LowEngineOffLoadClip);
         type.Field("MediumEngineOffLoadClip", &CarSFX::MediumEngineOffLoadClip);
         type.Field("HighEngineOffLoadClip", &CarSFX::HighEngineOffLoadClip);
+        type.Field("EngineVolume", &CarSFX::EngineVolume);
         type.Field("MinEnginePitch", &CarSFX::MinEnginePitch);
         type.Field("MaxEnginePitch", &CarSFX::MaxEnginePitch);
         type.Field("TurboSource", &CarSFX::TurboSource);

@@ -244,6 +244,7 @@ Signal Crash(Context& c) {
     const double debris = c.Checked("debris", 0.3, 0, 10);
     const double debrisRate = c.Checked("debrisrate", 60, 0, 5000);
     const double debrisTime = c.Checked("debristime", 0.4, 0.01, 10);
+    const double drive = c.Checked("drive", 3, 0, 20);
 
     Signal thud(c.Frames, 0.0);
     double phase = 0;
@@ -302,6 +303,12 @@ Signal Crash(Context& c) {
     Signal out(c.Frames);
     for (std::size_t i = 0; i < c.Frames; ++i) {
         out[i] = thump * thud[i] + crunch * metal[i] + burst * bursts[i] + debris * rattle[i];
+    }
+    if (drive > 0) {
+        // Saturated like a close, loud hit: the peaks are rounded off, so the crash is loud
+        // for its peak level and stands out of the driving sound.
+        Normalize(out, 1.0);
+        for (double& x : out) x = std::tanh(drive * x) / std::tanh(drive);
     }
     Finish(c, out, false, std::min(0.15, 0.3 * c.Seconds));
     return out;
