@@ -169,7 +169,10 @@ void CarSFX::UpdateEngine() {
     const float frameTime = engine::Time::DeltaTime();
 
     const float follow = 1.f - std::exp(-frameTime / LoadFollowTime);
-    EngineLoad += (engine::math::Clamp01(car->CurrentAcceleration) - EngineLoad) * follow;
+    const float throttle = engine::math::Clamp01(car->CurrentAcceleration);
+    EngineLoad += (throttle - EngineLoad) * follow;
+    // Close enough is there: a twin left at a trace of a level would hold its voice forever.
+    if (std::abs(throttle - EngineLoad) < LoadSnap) EngineLoad = throttle;
 
     if (car->EngineIsOn) {
         const float r = engine::math::InverseLerp(car->MinRPM(), car->MaxRPM(), car->EngineRPM);

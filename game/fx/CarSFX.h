@@ -43,6 +43,8 @@ public:
     // Seconds the engine load takes to follow the throttle most of the way (a time constant),
     // so a blip does not click between the on- and off-load layers.
     static constexpr float LoadFollowTime = 0.08f;
+    // Distance (0..1) at which the load takes the throttle's value outright.
+    static constexpr float LoadSnap = 0.002f;
 
     // ---- designer fields
     engine::Ref<engine::AudioSource> EngineSourceRef; // template of the engine layers; optional

@@ -347,6 +347,86 @@ TEST_F(CarSFXTest, LayersCrossFadeAndRiseInPitchWithTheRpm) {
     }
 }
 
+TEST_F(CarSFXTest, OffLoadTwinsShareTheirLayerWithTheThrottleAtEngineVolume) {
+    UseAudio(engine::AudioOutput::Loopback);
+    constexpr double OffLoadToneHz = 300;
+    const std::unique_ptr<AudioClip> lowOff = audiotest::Tone(OffLoadToneHz, 1.0);
+    const std::unique_ptr<AudioClip> highOff = audiotest::Tone(OffLoadToneHz, 1.0);
+    game::CarController& car = ParkedCar();
+    car.IsPlayerVehicle = true;
+    // The low and high layers have twins, the medium one none.
+    CarSounds sounds = AddCarSounds(car, [&](CarSounds& s) {
+        s.Sfx->LowEngineOffLoadClip = lowOff.get();
+        s.Sfx->HighEngineOffLoadClip = highOff.get();
+        s.Sfx->EngineVolume = 0.5f;
+    });
+    CarSFX& sfx = *sounds.Sfx;
+    float throttle = 1.f;
+    float rpm = RpmAt(car, 0.f);
+    PinOf(car).Apply = [&] {
+        car.EngineIsOn = true;
+        car.EngineRPM = rpm;
+        car.CurrentAcceleration = throttle;
+    };
+    Frames(60, Step);
+    ASSERT_EQ(sfx.EngineOffLoadSources.size(), 3u);
+    ASSERT_TRUE(sfx.EngineOffLoadSources[0] && sfx.EngineOffLoadSources[2]);
+    EXPECT_FALSE(sfx.EngineOffLoadSources[1]);
+    AudioSource& low = *sfx.EngineSources[0];
+    AudioSource& lowTwin = *sfx.EngineOffLoadSources[0];
+    EXPECT_EQ(lowTwin.Clip.Get(), lowOff.get());
+    EXPECT_EQ(sfx.EngineOffLoadSources[2]->Clip.Get(), highOff.get());
+
+    struct Case {
+        const char* Name;
+        float Throttle;
+        double HeardHz; // 0: both tones, not measured
+    };
+    const Case cases[] = {
+        {"full throttle: the on-load clip alone", 1.f, EngineToneHz * 0.5},
+        {"throttle shut: the off-load twin alone", 0.f, OffLoadToneHz * 0.5},
+        {"half throttle: both at equal power", 0.5f, 0},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Name);
+        const float before = sfx.EngineLoad;
+        throttle = item.Throttle;
+        Frames(1, Step);
+        // The load follows the throttle smoothly, not in one step.
+        const float expected = item.Throttle + (before - item.Throttle) * std::exp(-Step / CarSFX::LoadFollowTime);
+        EXPECT_NEAR(sfx.EngineLoad, expected, 1e-4f);
+        Frames(60, Step);
+        EXPECT_NEAR(sfx.EngineLoad, item.Throttle, 1e-3f);
+        EXPECT_NEAR(low.Volume, 0.5f * std::sqrt(item.Throttle), 2e-3f);
+        EXPECT_NEAR(lowTwin.Volume, 0.5f * std::sqrt(1.f - item.Throttle), 2e-3f);
+        EXPECT_EQ(low.IsPlaying(), item.Throttle > 0.f);
+        EXPECT_EQ(lowTwin.IsPlaying(), item.Throttle < 1.f);
+        EXPECT_FLOAT_EQ(lowTwin.Pitch, low.Pitch);
+        if (item.HeardHz > 0) EXPECT_NEAR(HeardHz(), item.HeardHz, item.HeardHz * 0.01);
+        const engine::Telemetry::Record record = engine::Telemetry::Capture();
+        EXPECT_NEAR(record["engine_sound"]["low"].get<float>(), 0.5f, 2e-3f);
+        EXPECT_NEAR(record["engine_sound"]["load"].get<float>(), sfx.EngineLoad, 1e-6f);
+    }
+
+    // Where the low and medium layers both play fully, throttle shut: the medium one, without
+    // a twin, keeps its clip at full share.
+    rpm = RpmAt(car, 0.3f);
+    throttle = 0.f;
+    Frames(60, Step);
+    EXPECT_NEAR(sfx.EngineSources[1]->Volume, 0.5f, 1e-4f);
+    EXPECT_TRUE(sfx.EngineSources[1]->IsPlaying());
+    EXPECT_NEAR(lowTwin.Volume, 0.5f, 2e-3f);
+
+    // Switched off: every twin stops with the layers above the first.
+    PinOf(car).Apply = [&] {
+        car.EngineIsOn = false;
+        car.EngineRPM = 0.f;
+    };
+    Frames(2, Step);
+    EXPECT_FALSE(lowTwin.IsPlaying());
+    EXPECT_FALSE(sfx.EngineOffLoadSources[2]->IsPlaying());
+}
+
 TEST_F(CarSFXTest, WithTheEngineOffTheFirstLayerGlidesDownAndTheOthersStop) {
     struct Case {
         const char* Name;
