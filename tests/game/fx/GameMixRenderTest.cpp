@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/NullRenderBackEnd.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/core/Time.h"
 #include "game/core/CarController.h"
+#include "game/damage/GlassDO.h"
 #include "game/fx/CarSFX.h"
 #include "tests/fixtures/Spectrum.h"
 #include "tests/game/core/DrivingFixture.h"
@@ -134,7 +137,8 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     const std::size_t revStart = FramesHeard();
     RunAndListen(3.f);
     const std::size_t revEnd = FramesHeard();
-    EXPECT_GT(car.EngineRPM, 0.5f * car.MaxRPM());
+    const float revRpm = car.EngineRPM;
+    EXPECT_GT(revRpm, 0.5f * car.MaxRPM());
 
     // Straight into a wall at 75 km/h, still on the throttle.
     const Vector3 at = car.GetTransform().Position();
@@ -150,7 +154,15 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
         if (car.CurrentSpeed < 0.6f * before) impact = FramesHeard() - static_cast<std::size_t>(perFrame);
     }
     ASSERT_NE(impact, 0u) << "the car never reached the wall";
+    const float impactTime = static_cast<float>(engine::Time::RealTimeSinceStartup());
     RunAndListen(1.5f);
+    // Glass that broke was heard breaking.
+    std::vector<game::GlassDO*> glass;
+    car.GetObject().GetComponentsInChildren<game::GlassDO>(glass);
+    const auto broken = std::count_if(glass.begin(), glass.end(), [](const game::GlassDO* g) { return g->IsDead(); });
+    const float lastShards = std::max({sfx->EasyLastPlayTime, sfx->MediumLastPlayTime, sfx->HardLastPlayTime});
+    std::printf("[ figure ] 75 km/h wall hit: %d of %zu glass parts broke and were heard\n", static_cast<int>(broken), glass.size());
+    if (broken > 0) EXPECT_GE(lastShards, impactTime - 0.1f);
 
     const std::filesystem::path wav =
         std::filesystem::path(WHEELHOUSE_GENERATED_CONTENT_DIR).parent_path() / "sound-checks" / "game-mix.wav";
@@ -163,7 +175,7 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     EXPECT_GT(idle.ShareAbove(200), 0.5);
 
     // Revving: short windows (the rpm barely moves in one) have a dense spectrum, unlike a
-    // harmonic series, whose flatness in this band is about 0.0002.
+    // harmonic series of the firing frequency measured the same way.
     double flatness = 0, harmonicFree = 0;
     int windows = 0;
     const std::size_t window = 8192;
@@ -175,9 +187,18 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     ASSERT_GT(windows, 0);
     flatness /= windows;
     harmonicFree /= windows;
-    std::printf("[ figure ] full throttle: spectral flatness 200-5000 Hz %.3f, %.1f %% of the energy above 200 Hz\n",
-                flatness, 100 * harmonicFree);
-    EXPECT_GT(flatness, 0.02);
+    const double firing = revRpm / 30.0; // a four-cylinder fires twice a turn
+    std::vector<float> organ(window, 0.f);
+    for (int k = 1; k * firing < 5000; ++k) {
+        for (std::size_t i = 0; i < window; ++i) {
+            organ[i] += 0.05f * static_cast<float>(std::sin(2 * std::numbers::pi * k * firing * static_cast<double>(i) / Rate));
+        }
+    }
+    const double organFlatness = testing_support::Spectrum(organ, Rate, 4096).Flatness(200, 5000);
+    std::printf("[ figure ] full throttle: spectral flatness 200-5000 Hz %.3f (a harmonic series of its %.0f Hz firing: "
+                "%.4f), %.1f %% of the energy above 200 Hz\n",
+                flatness, firing, organFlatness, 100 * harmonicFree);
+    EXPECT_GT(flatness, 20 * organFlatness);
 
     // The crash over driving: the loudest 50 ms after the hit against the driving just before.
     const std::size_t shortTerm = Rate / 20;
