@@ -116,9 +116,6 @@ struct Harmonics {
     }
 };
 
-// The firing pulse: a narrow bump once per cycle, shaping the combustion noise.
-double Pulse(double cycles, double sharpness) { return std::pow(0.5 + 0.5 * std::cos(Tau * cycles), sharpness); }
-
 // Runs a filter over a signal that repeats every `period.size()` samples: the filter settles
 // on a first pass and the second pass is kept, so the result repeats just as exactly.
 Signal FilterPeriodic(const Signal& period, const std::function<void(Biquad&)>& design, int passes = 1) {
@@ -314,6 +311,41 @@ Signal Crash(Context& c) {
     return out;
 }
 
+// The firings of an engine whose speed changes (starting, stopping), voiced like the engine
+// layers: a pulse each time the firing phase passes a whole cycle, uneven by cylinder and a
+// little random, through a high-pass and the exhaust's resonance, with a burst of rasp noise.
+struct FiringVoice {
+    Context& C;
+    double Width;      // s, the pulse's rise
+    double Rasp;       // level of the rasp bursts
+    Biquad Body1, Body2, Pipe, RaspBand;
+    double LastCycle = 0;
+    double Since = 1e9; // s since the last firing
+    double Strength = 0;
+    std::size_t Count = 0;
+
+    FiringVoice(Context& c, double width, double exhaust, double rasp) : C(c), Width(width), Rasp(rasp) {
+        Body1.SetHighPass(180, 0.707, c.Rate);
+        Body2.SetHighPass(180, 0.707, c.Rate);
+        Pipe.SetBandPass(exhaust, 3, c.Rate);
+        RaspBand.SetHighPass(1200, 0.707, c.Rate);
+    }
+    // The next sample at `cycles` firing cycles run so far.
+    double Next(double cycles) {
+        constexpr double Uneven[] = {1, 0.84, 1.1, 0.92};
+        if (std::floor(cycles) > LastCycle) {
+            LastCycle = std::floor(cycles);
+            Since = 0;
+            Strength = Uneven[Count++ % std::size(Uneven)] * (1.0 + 0.2 * C.Random.Bipolar());
+        } else {
+            Since += 1.0 / C.Rate;
+        }
+        const double pulse = Strength * (Since / Width) * std::exp(1.0 - Since / Width);
+        const double rasp = Rasp * Strength * std::exp(-Since / 0.004) * RaspBand.Process(C.Random.Bipolar());
+        return Body2.Process(Body1.Process(pulse)) + 0.5 * Pipe.Process(pulse) + 0.3 * rasp;
+    }
+};
+
 Signal Start(Context& c) {
     const double crank = c.Checked("crank", 0.9, 0.1, c.Seconds * 0.8);
     const double crankRate = c.Checked("crankrate", 7, 1, 40);
@@ -321,10 +353,10 @@ Signal Start(Context& c) {
     const double idle = c.Checked("idle", 30, 5, 400);
     const double flare = c.Checked("flare", 60, idle, 800);
     const double noiseLevel = c.Checked("noise", 0.3, 0, 4);
-    const Harmonics tone(c, c.Spec.Numbers("harmonics", {1, 0.55, 0.4, 0.25, 0.15, 0.1}));
     const Harmonics motor(c, {1, 0.5, 0.3, 0.2});
     const Signal grind = FilteredNoise(c, c.Frames, [&](Biquad& f) { f.SetBandPass(starter * 4, 1.2, c.Rate); });
-    const Signal combustion = FilteredNoise(c, c.Frames, [&](Biquad& f) { f.SetLowPass(idle * 8, 0.707, c.Rate); }, 2);
+    FiringVoice firings(c, c.Checked("pulse", 0.0005, 0.00005, 0.02), c.Checked("exhaust", 520, 40, c.NyquistGuard()),
+                        noiseLevel);
 
     constexpr double rise = 0.35; // s from the first firing to the flare's top
     const double topSpeed = crankRate + (flare - crankRate) * (1 - std::exp(-rise / 0.12));
@@ -346,8 +378,7 @@ Signal Start(Context& c) {
                                               : idle + (topSpeed - idle) * std::exp(-(since - rise) / 0.45);
             enginePhase += speed / c.Rate;
             const double swell = std::min(1.0, since / 0.08) * (1.0 + 0.3 * std::exp(-std::pow(since - rise, 2) / 0.02));
-            enginePart = swell * (tone.At(enginePhase, speed, c.NyquistGuard()) +
-                                  noiseLevel * 0.5 * combustion[i] * Pulse(enginePhase, 4));
+            enginePart = swell * firings.Next(enginePhase);
         }
         out[i] = 0.6 * starterPart + enginePart;
     }
@@ -361,8 +392,8 @@ Signal Stop(Context& c) {
     const double noiseLevel = c.Checked("noise", 0.25, 0, 4);
     const double shakeAt = c.Checked("shake", 0.7, 0, 1) * c.Seconds;
     const double shakeLevel = c.Checked("shakelevel", 0.5, 0, 4);
-    const Harmonics tone(c, c.Spec.Numbers("harmonics", {1, 0.55, 0.4, 0.25, 0.15, 0.1}));
-    const Signal combustion = FilteredNoise(c, c.Frames, [&](Biquad& f) { f.SetLowPass(idle * 8, 0.707, c.Rate); }, 2);
+    FiringVoice firings(c, c.Checked("pulse", 0.0005, 0.00005, 0.02), c.Checked("exhaust", 520, 40, c.NyquistGuard()),
+                        noiseLevel);
     const Signal rattle = FilteredNoise(c, c.Frames, [&](Biquad& f) { f.SetBandPass(400, 1.0, c.Rate); });
 
     Signal out(c.Frames);
@@ -373,12 +404,12 @@ Signal Stop(Context& c) {
         const double speed = idle * std::exp(-t / decay);
         phase += speed / c.Rate;
         const double level = std::exp(-t / (decay * 1.3));
-        double part = level * (tone.At(phase, speed, c.NyquistGuard()) + noiseLevel * 0.5 * combustion[i] * Pulse(phase, 4));
+        double part = level * firings.Next(phase);
         if (t >= shakeAt) {
-            // The block rocks on its mounts once as it stops.
+            // The block rocks on its mounts once as it stops and everything on it rattles.
             const double since = t - shakeAt;
             shakePhase += 55.0 / c.Rate;
-            part += shakeLevel * std::exp(-since / 0.09) * (std::sin(Tau * shakePhase) + 0.3 * rattle[i]);
+            part += shakeLevel * std::exp(-since / 0.09) * (0.3 * std::sin(Tau * shakePhase) + rattle[i]);
         }
         out[i] = part;
     }

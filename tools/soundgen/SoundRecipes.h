@@ -3,8 +3,9 @@
 //   engine   loop: one engine speed as firing pulses (uneven cylinders, jitter in time and
 //            strength) through an exhaust resonance, with rasp bursts and intake roar; "load"
 //            makes it brighter and rougher
-//   start    starter cranking, the engine catching, a flare and the settle to idle
-//   stop     the firing winding down to a halt and a last shake
+//   start    starter cranking, the engine catching, a flare and the settle to idle (firing
+//            pulses voiced like the engine layers')
+//   stop     the firing winding down to a halt and a last shake and rattle
 //   texture  loop: a mix of rumble, band noise, hiss, grit and squeal under a slow swell
 //            (rolling and skidding per surface, scrapes, wind, boost, turbo whine)
 //   impact   a noise burst over damped resonant modes (suspension knocks, hits, backfires)

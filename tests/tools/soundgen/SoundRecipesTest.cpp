@@ -125,6 +125,15 @@ TEST(SoundRecipesTest, EngineLayersKeepTheirEnergyAboveTwoHundredHertzEvenAtIdle
     EXPECT_GT(on, 4 * off);
 }
 
+TEST(SoundRecipesTest, EngineStartAndStopFireLikeTheLayersAboveTwoHundredHertz) {
+    for (const char* kind : {"start", "stop"}) {
+        SCOPED_TRACE(kind);
+        const testing_support::Spectrum spectrum(Render(Spec(kind, kind, {{"idle", {34}}})), Rate);
+        std::printf("[ figure ] engine %s: %.1f %% of its energy above 200 Hz\n", kind, 100 * spectrum.ShareAbove(200));
+        EXPECT_GT(spectrum.ShareAbove(200), 0.5);
+    }
+}
+
 TEST(SoundRecipesTest, EngineLayersAreRoughNotAPureHarmonicSeries) {
     const Signal layer = Render(IdleLayer({{"firing", {110}}}));
     const testing_support::Spectrum engine(layer, Rate);
