@@ -208,6 +208,8 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     ASSERT_FALSE(driving.empty());
     ASSERT_FALSE(crash.empty());
     const double drivingLevel = *std::max_element(driving.begin(), driving.end());
+    const testing_support::Spectrum cruising(Mono(drivingFrom, impact - Rate / 10), Rate, 8192);
+    std::printf("[ figure ] at 75 km/h before the hit: %.1f %% of the energy above 200 Hz\n", 100 * cruising.ShareAbove(200));
     const double crashLevel = *std::max_element(crash.begin(), crash.end());
     std::printf("[ figure ] 75 km/h wall hit: peak short-term level %.1f dB over the loudest driving %.1f dB: +%.1f dB\n",
                 crashLevel, drivingLevel, crashLevel - drivingLevel);
