@@ -92,6 +92,24 @@ TEST_F(VehicleSFXTest, ContentVehiclesLoadWithTheirSoundsWired) {
                     asphalt.Source->Clip.Get() == asphalt.SlipGroundClip.Get());
         EXPECT_GT(asphalt.Source->Volume, 0.1f);
         EXPECT_EQ(SourcesOn(*sfx->WheelsEffectSourceRef), 1);
+
+        // Hits by impact speed: a knock, a heavy hit, and from 12 m/s a crash, louder with speed.
+        const std::string crash = std::string(vehicle.Prefab) == "prefabs/Car" ? "crash_1" : "crash_2";
+        struct Hit {
+            float Speed;
+            std::string Clip;
+        };
+        for (const Hit& hit : {Hit{3, "hit_light"}, Hit{9, sfx->DefaultCollisionClip->Name}, Hit{12, crash}, Hit{21, crash}}) {
+            SCOPED_TRACE(hit.Speed);
+            float divider = 0;
+            const engine::AudioClip* clip = sfx->GetClipForCollision(0, hit.Speed, divider);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->Name, hit.Clip);
+        }
+        float divider = 0;
+        sfx->GetClipForCollision(0, 12, divider);
+        EXPECT_GT(divider, 12.f); // a 12 m/s crash is quieter than one at 75 km/h (21 m/s) and up
+        EXPECT_LE(divider, 21.f);
     }
 }
 
