@@ -171,6 +171,8 @@ Signal Engine(Context& c) {
     const double rasp = c.Checked("rasp", 0.9, 0, 10) * (0.3 + 0.7 * load);
     const double raspCut = c.Checked("raspcut", 1200, 40, c.NyquistGuard());
     const double raspDecay = c.Checked("raspdecay", 0.25, 0.02, 1); // share of a firing period
+    // The gas rushing through the pipe: noise in the pipe's resonance, loud with each firing.
+    const double exhaustNoise = c.Checked("exhaustnoise", 0.5, 0, 10) * (0.4 + 0.6 * load);
     const double intake = c.Checked("intake", 1400, 40, c.NyquistGuard());
     const double intakeQ = c.Checked("intakeq", 1.5, 0.3, 30);
     const double intakeLevel = c.Checked("intakelevel", 0.5, 0, 10) * (0.35 + 0.65 * load);
@@ -205,15 +207,18 @@ Signal Engine(Context& c) {
     Signal raspNoise = FilterPeriodic(noise, [&](Biquad& f) { f.SetHighPass(raspCut, 0.707, c.Rate); });
     for (std::size_t i = 0; i < c.Frames; ++i) raspNoise[i] *= envelope[i];
     Signal roar = FilterPeriodic(noise, [&](Biquad& f) { f.SetBandPass(intake, intakeQ, c.Rate); }, 2);
+    Signal gas = FilterPeriodic(noise, [&](Biquad& f) { f.SetBandPass(exhaust, exhaustQ, c.Rate); });
+    for (std::size_t i = 0; i < c.Frames; ++i) gas[i] *= envelope[i];
     double meanEnvelope = 0;
     for (double e : envelope) meanEnvelope += e / static_cast<double>(c.Frames);
     // The intake breathes with the firings, but never falls silent between them.
     for (std::size_t i = 0; i < c.Frames; ++i) roar[i] *= 0.6 + 0.4 * envelope[i] / std::max(meanEnvelope, 1e-9);
-    for (Signal* part : {&body, &pipe, &raspNoise, &roar}) ToUnitRms(*part);
+    for (Signal* part : {&body, &pipe, &raspNoise, &roar, &gas}) ToUnitRms(*part);
 
     Signal out(c.Frames);
     for (std::size_t i = 0; i < c.Frames; ++i) {
-        const double mix = pulseLevel * body[i] + exhaustLevel * pipe[i] + rasp * raspNoise[i] + intakeLevel * roar[i];
+        const double mix = pulseLevel * body[i] + exhaustLevel * pipe[i] + exhaustNoise * gas[i] + rasp * raspNoise[i] +
+                           intakeLevel * roar[i];
         out[i] = mix * (1.0 + wobble * std::sin(Tau * wobbleRate * c.Time(i)));
     }
     Finish(c, out, true);

@@ -1,8 +1,8 @@
 #pragma once
 // The recipes that turn a SoundSpec into samples, by kind:
 //   engine   loop: one engine speed as firing pulses (uneven cylinders, jitter in time and
-//            strength) through an exhaust resonance, with rasp bursts and intake roar; "load"
-//            makes it brighter and rougher
+//            strength) through an exhaust resonance, with gas noise in it, rasp bursts and
+//            intake roar; "load" makes it brighter and rougher
 //   start    starter cranking, the engine catching, a flare and the settle to idle (firing
 //            pulses voiced like the engine layers')
 //   stop     the firing winding down to a halt and a last shake and rattle
