@@ -170,6 +170,7 @@ Signal Engine(Context& c) {
     const double exhaustLevel = c.Checked("exhaustlevel", 1, 0, 10);
     const double rasp = c.Checked("rasp", 0.9, 0, 10) * (0.3 + 0.7 * load);
     const double raspCut = c.Checked("raspcut", 1200, 40, c.NyquistGuard());
+    const double raspTop = c.Checked("rasptop", 4500, raspCut, c.NyquistGuard());
     const double raspDecay = c.Checked("raspdecay", 0.25, 0.02, 1); // share of a firing period
     // The gas rushing through the pipe: noise in the pipe's resonance, loud with each firing.
     const double exhaustNoise = c.Checked("exhaustnoise", 0.5, 0, 10) * (0.4 + 0.6 * load);
@@ -204,7 +205,9 @@ Signal Engine(Context& c) {
 
     Signal body = FilterPeriodic(pulses, [&](Biquad& f) { f.SetHighPass(highpass, 0.707, c.Rate); }, 2);
     Signal pipe = FilterPeriodic(pulses, [&](Biquad& f) { f.SetBandPass(exhaust, exhaustQ, c.Rate); });
-    Signal raspNoise = FilterPeriodic(noise, [&](Biquad& f) { f.SetHighPass(raspCut, 0.707, c.Rate); });
+    // Rasp is a band, not a hiss: the pipe does not pass much above a few kHz.
+    Signal raspNoise = FilterPeriodic(FilterPeriodic(noise, [&](Biquad& f) { f.SetHighPass(raspCut, 0.707, c.Rate); }),
+                                      [&](Biquad& f) { f.SetLowPass(raspTop, 0.707, c.Rate); });
     for (std::size_t i = 0; i < c.Frames; ++i) raspNoise[i] *= envelope[i];
     Signal roar = FilterPeriodic(noise, [&](Biquad& f) { f.SetBandPass(intake, intakeQ, c.Rate); }, 2);
     Signal gas = FilterPeriodic(noise, [&](Biquad& f) { f.SetBandPass(exhaust, exhaustQ, c.Rate); });

@@ -364,6 +364,8 @@ TEST_F(AudioClipTest, GeneratedSoundsLoadAndLoopCleanly) {
     const std::vector<Expected> sounds = {
         {"engine_low", true}, {"engine_mid", true}, {"engine_high", true}, {"engine_low_off", true},
         {"engine_mid_off", true}, {"engine_high_off", true}, {"engine_start", false}, {"engine_stop", false},
+        {"engine_truck_low", true}, {"engine_truck_mid", true}, {"engine_truck_high", true},
+        {"engine_truck_low_off", true}, {"engine_truck_mid_off", true}, {"engine_truck_high_off", true},
         {"crash_1", false}, {"crash_2", false},
         {"knock_1", false}, {"knock_2", false}, {"knock_3", false}, {"hit_light", false}, {"hit_heavy", false},
         {"hit_metal", false}, {"scrape_metal", true}, {"scrape_soft", true}, {"glass_break_1", false},
