@@ -1,7 +1,7 @@
-// The game's own mix, heard through the OpenAL loopback output: the content car with its
-// generated sounds idles, revs at full throttle and hits a wall at 75 km/h, and the test
-// reads the rendered samples. The render is kept as a WAV in the build folder for a person
-// to listen to.
+// The game's own mix, heard through the OpenAL loopback output: the content car (and truck)
+// with its generated sounds idles, revs at full throttle and hits a wall at 75 km/h, and the
+// test reads the rendered samples. Each render is kept as a WAV in the build folder for a
+// person to listen to.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -69,7 +69,13 @@ std::vector<double> ShortTermLevels(const std::vector<float>& mono, std::size_t 
     return levels;
 }
 
-class GameMixRenderTest : public gametest::DrivingFixture {
+struct MixVehicle {
+    const char* Prefab;
+    const char* Name;   // of the WAV: game-mix-<name>.wav
+    int FiringsPerTurn; // half the cylinders of a four-stroke engine
+};
+
+class GameMixRenderTest : public gametest::DrivingFixture, public testing::WithParamInterface<MixVehicle> {
 protected:
     void SetUp() override {
         _SavedAudio = engine::AudioSystem::DefaultConfig();
@@ -109,10 +115,11 @@ private:
     engine::NullRenderBackEnd _RenderBackEnd{640, 360};
 };
 
-TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
+TEST_P(GameMixRenderTest, IdleRevvingAndACrashSoundLikeAVehicleOnAPhone) {
+    const MixVehicle& vehicle = GetParam();
     ASSERT_EQ(Audio().Output(), engine::AudioOutput::Loopback);
     Runway(400.f);
-    game::CarController& car = Spawn("prefabs/Car", Vector3(0, 0.05f, 0));
+    game::CarController& car = Spawn(vehicle.Prefab, Vector3(0, 0.05f, 0));
     car.IsPlayerVehicle = true;
     auto* sfx = dynamic_cast<game::CarSFX*>(car.GetVehicleSFX());
     ASSERT_NE(sfx, nullptr);
@@ -161,17 +168,20 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     car.GetObject().GetComponentsInChildren<game::GlassDO>(glass);
     const auto broken = std::count_if(glass.begin(), glass.end(), [](const game::GlassDO* g) { return g->IsDead(); });
     const float lastShards = std::max({sfx->EasyLastPlayTime, sfx->MediumLastPlayTime, sfx->HardLastPlayTime});
-    std::printf("[ figure ] 75 km/h wall hit: %d of %zu glass parts broke and were heard\n", static_cast<int>(broken), glass.size());
-    if (broken > 0) EXPECT_GE(lastShards, impactTime - 0.1f);
+    std::printf("[ figure ] %s: 75 km/h wall hit: %d of %zu glass parts broke and were heard\n", vehicle.Name, static_cast<int>(broken), glass.size());
+    if (broken > 0) {
+        EXPECT_GE(lastShards, impactTime - 0.1f);
+    }
 
     const std::filesystem::path wav =
-        std::filesystem::path(WHEELHOUSE_GENERATED_CONTENT_DIR).parent_path() / "sound-checks" / "game-mix.wav";
+        std::filesystem::path(WHEELHOUSE_GENERATED_CONTENT_DIR).parent_path() / "sound-checks" /
+        ("game-mix-" + std::string(vehicle.Name) + ".wav");
     WriteWav(wav, Stereo, Rate);
-    std::printf("[ figure ] the mix (idle 2 s, full throttle 3 s, a 75 km/h hit) is in %s\n", wav.string().c_str());
+    std::printf("[ figure ] %s: the mix (idle 2 s, full throttle 3 s, a 75 km/h hit) is in %s\n", vehicle.Name, wav.string().c_str());
 
     // Idle: a phone speaker plays little below 200 Hz, so most of the engine must lie above.
     const testing_support::Spectrum idle(Mono(0, idleEnd), Rate, 8192);
-    std::printf("[ figure ] idle: %.1f %% of the energy above 200 Hz\n", 100 * idle.ShareAbove(200));
+    std::printf("[ figure ] %s: idle: %.1f %% of the energy above 200 Hz\n", vehicle.Name, 100 * idle.ShareAbove(200));
     EXPECT_GT(idle.ShareAbove(200), 0.5);
 
     // Revving: short windows (the rpm barely moves in one) have a dense spectrum, unlike a
@@ -187,7 +197,7 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     ASSERT_GT(windows, 0);
     flatness /= windows;
     harmonicFree /= windows;
-    const double firing = revRpm / 30.0; // a four-cylinder fires twice a turn
+    const double firing = revRpm / 60.0 * vehicle.FiringsPerTurn;
     std::vector<float> organ(window, 0.f);
     for (int k = 1; k * firing < 5000; ++k) {
         for (std::size_t i = 0; i < window; ++i) {
@@ -195,8 +205,8 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
         }
     }
     const double organFlatness = testing_support::Spectrum(organ, Rate, 4096).Flatness(200, 5000);
-    std::printf("[ figure ] full throttle: spectral flatness 200-5000 Hz %.3f (a harmonic series of its %.0f Hz firing: "
-                "%.4f), %.1f %% of the energy above 200 Hz\n",
+    std::printf("[ figure ] %s: full throttle: spectral flatness 200-5000 Hz %.3f (a harmonic series of its %.0f Hz firing: "
+                "%.4f), %.1f %% of the energy above 200 Hz\n", vehicle.Name,
                 flatness, firing, organFlatness, 100 * harmonicFree);
     EXPECT_GT(flatness, 20 * organFlatness);
 
@@ -209,11 +219,15 @@ TEST_F(GameMixRenderTest, IdleRevvingAndACrashSoundLikeACarOnAPhone) {
     ASSERT_FALSE(crash.empty());
     const double drivingLevel = *std::max_element(driving.begin(), driving.end());
     const testing_support::Spectrum cruising(Mono(drivingFrom, impact - Rate / 10), Rate, 8192);
-    std::printf("[ figure ] at 75 km/h before the hit: %.1f %% of the energy above 200 Hz\n", 100 * cruising.ShareAbove(200));
+    std::printf("[ figure ] %s: at 75 km/h before the hit: %.1f %% of the energy above 200 Hz\n", vehicle.Name, 100 * cruising.ShareAbove(200));
     const double crashLevel = *std::max_element(crash.begin(), crash.end());
-    std::printf("[ figure ] 75 km/h wall hit: peak short-term level %.1f dB over the loudest driving %.1f dB: +%.1f dB\n",
+    std::printf("[ figure ] %s: 75 km/h wall hit: peak short-term level %.1f dB over the loudest driving %.1f dB: +%.1f dB\n", vehicle.Name,
                 crashLevel, drivingLevel, crashLevel - drivingLevel);
     EXPECT_GT(crashLevel - drivingLevel, 6.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, GameMixRenderTest,
+                         testing::Values(MixVehicle{"prefabs/Car", "car", 2}, MixVehicle{"prefabs/Truck", "truck", 3}),
+                         [](const testing::TestParamInfo<MixVehicle>& info) { return std::string(info.param.Name); });
 
 } // namespace
