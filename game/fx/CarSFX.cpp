@@ -222,11 +222,17 @@ void CarSFX::UpdateEngine() {
             if (layer->IsPlaying()) layer->Stop();
         }
     }
-    for (auto& twinRef : EngineOffLoadSources) {
-        engine::AudioSource* twin = twinRef.Get();
+    for (std::size_t i = 0; i < EngineOffLoadSources.size(); ++i) {
+        engine::AudioSource* twin = EngineOffLoadSources[i].Get();
         if (twin == nullptr) continue;
-        twin->Pitch = target;
-        if (twin->IsPlaying()) twin->Stop();
+        if (i == 0 && EngineSources[0]) {
+            // Shut off at idle, the lowest layer's off-load twin is what was heard: it winds
+            // down with the layer, at the level it had.
+            twin->Pitch = EngineSources[0]->Pitch;
+        } else {
+            twin->Pitch = target;
+            if (twin->IsPlaying()) twin->Stop();
+        }
     }
 }
 

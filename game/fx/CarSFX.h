@@ -101,8 +101,8 @@ public:
 
     // Per frame: layer pitch from the rpm and the layers' cross-fade while the engine runs,
     // each layer shared between its on- and off-load clip by the load (equal power);
-    // while it is off the first layer (or the template) glides down by at most the frame time
-    // per frame and the others, and every off-load twin, stop.
+    // while it is off the first layer (or the template) and its off-load twin glide down by at
+    // most the frame time per frame, each at the level it had, and the others stop.
     void UpdateEngine();
     // Per frame: whine level and pitch from the turbo pressure; a blow-off when the pressure
     // is released, at most once per MinTimeBetweenBlowOffSounds of real time.

@@ -402,7 +402,9 @@ TEST_F(CarSFXTest, OffLoadTwinsShareTheirLayerWithTheThrottleAtEngineVolume) {
         EXPECT_EQ(low.IsPlaying(), item.Throttle > 0.f);
         EXPECT_EQ(lowTwin.IsPlaying(), item.Throttle < 1.f);
         EXPECT_FLOAT_EQ(lowTwin.Pitch, low.Pitch);
-        if (item.HeardHz > 0) EXPECT_NEAR(HeardHz(), item.HeardHz, item.HeardHz * 0.01);
+        if (item.HeardHz > 0) {
+            EXPECT_NEAR(HeardHz(), item.HeardHz, item.HeardHz * 0.01);
+        }
         const engine::Telemetry::Record record = engine::Telemetry::Capture();
         EXPECT_NEAR(record["engine_sound"]["low"].get<float>(), 0.5f, 2e-3f);
         EXPECT_NEAR(record["engine_sound"]["load"].get<float>(), sfx.EngineLoad, 1e-6f);
@@ -417,14 +419,25 @@ TEST_F(CarSFXTest, OffLoadTwinsShareTheirLayerWithTheThrottleAtEngineVolume) {
     EXPECT_TRUE(sfx.EngineSources[1]->IsPlaying());
     EXPECT_NEAR(lowTwin.Volume, 0.5f, 2e-3f);
 
-    // Switched off: every twin stops with the layers above the first.
+    // Switched off with the throttle shut: the low twin, which was heard, winds down with the
+    // low layer at its level; the others stop.
+    rpm = RpmAt(car, 0.f);
+    Frames(5, Step);
+    const float idlePitch = low.Pitch;
+    ASSERT_TRUE(lowTwin.IsPlaying());
     PinOf(car).Apply = [&] {
         car.EngineIsOn = false;
         car.EngineRPM = 0.f;
     };
-    Frames(2, Step);
-    EXPECT_FALSE(lowTwin.IsPlaying());
-    EXPECT_FALSE(sfx.EngineOffLoadSources[2]->IsPlaying());
+    for (int frame = 1; frame <= 10; ++frame) {
+        Frames(1, Step);
+        EXPECT_NEAR(lowTwin.Pitch, std::max(0.f, idlePitch - Step * static_cast<float>(frame)), 1e-4f) << "frame " << frame;
+        EXPECT_FLOAT_EQ(lowTwin.Pitch, low.Pitch);
+        EXPECT_TRUE(lowTwin.IsPlaying());
+        EXPECT_NEAR(lowTwin.Volume, 0.5f, 2e-3f);
+        EXPECT_FALSE(sfx.EngineOffLoadSources[2]->IsPlaying());
+        EXPECT_FALSE(sfx.EngineSources[1]->IsPlaying());
+    }
 }
 
 TEST_F(CarSFXTest, WithTheEngineOffTheFirstLayerGlidesDownAndTheOthersStop) {
