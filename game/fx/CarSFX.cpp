@@ -141,6 +141,12 @@ void CarSFX::SetUpEngineSources() {
             for (auto& twin : EngineOffLoadSources) {
                 if (twin) twin->Pitch = 0.f;
             }
+            // It starts with the throttle shut: the lowest layer's off-load twin carries the
+            // start at the level the idle will have, so the engine catching makes no jump.
+            if (!EngineOffLoadSources.empty() && EngineOffLoadSources[0] && EngineSources[0]) {
+                EngineSources[0]->Volume = 0.f;
+                EngineOffLoadSources[0]->Volume = EngineVolume;
+            }
         }
     }
 }

@@ -440,6 +440,34 @@ TEST_F(CarSFXTest, OffLoadTwinsShareTheirLayerWithTheThrottleAtEngineVolume) {
     }
 }
 
+TEST_F(CarSFXTest, TheContentCarStartsOnItsIdleTwinAndCatchesWithoutAJump) {
+    game::CarController& car = ParkedCar();
+    Frames(5, Step);
+    ASSERT_FALSE(car.EngineIsOn);
+    auto* sfx = dynamic_cast<CarSFX*>(car.GetVehicleSFX());
+    ASSERT_NE(sfx, nullptr);
+    ASSERT_FALSE(sfx->EngineOffLoadSources.empty());
+    AudioSource& low = *sfx->EngineSources[0];
+    AudioSource& twin = *sfx->EngineOffLoadSources[0];
+    EXPECT_EQ(low.Volume, 0.f);
+    EXPECT_EQ(twin.Volume, sfx->EngineVolume);
+    EXPECT_EQ(twin.Pitch, 0.f); // parked and silent
+
+    // Started with the throttle shut: the twin's pitch rises and its level holds through the catch.
+    car.StartEngine();
+    float lastPitch = 0.f;
+    for (int frame = 0; frame < 100 && !(car.EngineIsOn && frame > 60); ++frame) {
+        Frames(1, Step);
+        SCOPED_TRACE(frame);
+        EXPECT_NEAR(twin.Volume, sfx->EngineVolume, 1e-5f);
+        EXPECT_GE(twin.Pitch, lastPitch - 1e-5f);
+        EXPECT_NEAR(low.Volume, 0.f, 1e-5f);
+        lastPitch = twin.Pitch;
+    }
+    ASSERT_TRUE(car.EngineIsOn);
+    EXPECT_NEAR(twin.Pitch, sfx->MinEnginePitch, 0.02f);
+}
+
 TEST_F(CarSFXTest, WithTheEngineOffTheFirstLayerGlidesDownAndTheOthersStop) {
     struct Case {
         const char* Name;
