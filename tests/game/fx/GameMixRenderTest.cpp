@@ -104,7 +104,9 @@ protected:
     // The mono mix (left and right averaged) between two frame indices.
     std::vector<float> Mono(std::size_t from, std::size_t to) const {
         std::vector<float> mono;
-        for (std::size_t i = from; i < to && 2 * i + 1 < Stereo.size(); ++i) mono.push_back(0.5f * (Stereo[2 * i] + Stereo[2 * i + 1]));
+        for (std::size_t i = from; i < to && 2 * i + 1 < Stereo.size(); ++i) {
+            mono.push_back(0.5f * (Stereo[2 * i] + Stereo[2 * i + 1]));
+        }
         return mono;
     }
 
@@ -168,7 +170,8 @@ TEST_P(GameMixRenderTest, IdleRevvingAndACrashSoundLikeAVehicleOnAPhone) {
     car.GetObject().GetComponentsInChildren<game::GlassDO>(glass);
     const auto broken = std::count_if(glass.begin(), glass.end(), [](const game::GlassDO* g) { return g->IsDead(); });
     const float lastShards = std::max({sfx->EasyLastPlayTime, sfx->MediumLastPlayTime, sfx->HardLastPlayTime});
-    std::printf("[ figure ] %s: 75 km/h wall hit: %d of %zu glass parts broke and were heard\n", vehicle.Name, static_cast<int>(broken), glass.size());
+    std::printf("[ figure ] %s: 75 km/h wall hit: %d of %zu glass parts broke and were heard\n", vehicle.Name,
+                static_cast<int>(broken), glass.size());
     if (broken > 0) {
         EXPECT_GE(lastShards, impactTime - 0.1f);
     }
@@ -177,7 +180,8 @@ TEST_P(GameMixRenderTest, IdleRevvingAndACrashSoundLikeAVehicleOnAPhone) {
         std::filesystem::path(WHEELHOUSE_GENERATED_CONTENT_DIR).parent_path() / "sound-checks" /
         ("game-mix-" + std::string(vehicle.Name) + ".wav");
     WriteWav(wav, Stereo, Rate);
-    std::printf("[ figure ] %s: the mix (idle 2 s, full throttle 3 s, a 75 km/h hit) is in %s\n", vehicle.Name, wav.string().c_str());
+    std::printf("[ figure ] %s: the mix (idle 2 s, full throttle 3 s, a 75 km/h hit) is in %s\n", vehicle.Name,
+                wav.string().c_str());
 
     // Idle: a phone speaker plays little below 200 Hz, so most of the engine must lie above.
     const testing_support::Spectrum idle(Mono(0, idleEnd), Rate, 8192);
@@ -186,17 +190,17 @@ TEST_P(GameMixRenderTest, IdleRevvingAndACrashSoundLikeAVehicleOnAPhone) {
 
     // Revving: short windows (the rpm barely moves in one) have a dense spectrum, unlike a
     // harmonic series of the firing frequency measured the same way.
-    double flatness = 0, harmonicFree = 0;
+    double flatness = 0, above200 = 0;
     int windows = 0;
     const std::size_t window = 8192;
     for (std::size_t start = revStart + Rate / 2; start + window <= revEnd; start += window, ++windows) {
         const testing_support::Spectrum part(Mono(start, start + window), Rate, 4096);
         flatness += part.Flatness(200, 5000);
-        harmonicFree += part.ShareAbove(200);
+        above200 += part.ShareAbove(200);
     }
     ASSERT_GT(windows, 0);
     flatness /= windows;
-    harmonicFree /= windows;
+    above200 /= windows;
     const double firing = revRpm / 60.0 * vehicle.FiringsPerTurn;
     std::vector<float> organ(window, 0.f);
     for (int k = 1; k * firing < 5000; ++k) {
@@ -206,8 +210,8 @@ TEST_P(GameMixRenderTest, IdleRevvingAndACrashSoundLikeAVehicleOnAPhone) {
     }
     const double organFlatness = testing_support::Spectrum(organ, Rate, 4096).Flatness(200, 5000);
     std::printf("[ figure ] %s: full throttle: spectral flatness 200-5000 Hz %.3f (a harmonic series of its %.0f Hz firing: "
-                "%.4f), %.1f %% of the energy above 200 Hz\n", vehicle.Name,
-                flatness, firing, organFlatness, 100 * harmonicFree);
+                "%.4f), %.1f %% of the energy above 200 Hz\n",
+                vehicle.Name, flatness, firing, organFlatness, 100 * above200);
     EXPECT_GT(flatness, 20 * organFlatness);
 
     // The crash over driving: the loudest 50 ms after the hit against the driving just before.
@@ -219,10 +223,12 @@ TEST_P(GameMixRenderTest, IdleRevvingAndACrashSoundLikeAVehicleOnAPhone) {
     ASSERT_FALSE(crash.empty());
     const double drivingLevel = *std::max_element(driving.begin(), driving.end());
     const testing_support::Spectrum cruising(Mono(drivingFrom, impact - Rate / 10), Rate, 8192);
-    std::printf("[ figure ] %s: at 75 km/h before the hit: %.1f %% of the energy above 200 Hz\n", vehicle.Name, 100 * cruising.ShareAbove(200));
+    std::printf("[ figure ] %s: at 75 km/h before the hit: %.1f %% of the energy above 200 Hz\n", vehicle.Name,
+                100 * cruising.ShareAbove(200));
     const double crashLevel = *std::max_element(crash.begin(), crash.end());
-    std::printf("[ figure ] %s: 75 km/h wall hit: peak short-term level %.1f dB over the loudest driving %.1f dB: +%.1f dB\n", vehicle.Name,
-                crashLevel, drivingLevel, crashLevel - drivingLevel);
+    std::printf("[ figure ] %s: 75 km/h wall hit: peak short-term level %.1f dB over the loudest driving %.1f dB: "
+                "+%.1f dB\n",
+                vehicle.Name, crashLevel, drivingLevel, crashLevel - drivingLevel);
     EXPECT_GT(crashLevel - drivingLevel, 6.0);
 }
 
