@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct MixVehicle {
     const char* Name;   // of the WAV: game-mix-<name>.wav
     int FiringsPerTurn; // half the cylinders of a four-stroke engine
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const MixVehicle& vehicle, std::ostream* out) { *out << vehicle.Prefab; }
 
 class GameMixRenderTest : public gametest::DrivingFixture, public testing::WithParamInterface<MixVehicle> {
 protected:
