@@ -171,17 +171,21 @@ void CarStateUI::BuildDial(const CarController& car) {
     };
     const float step = RpmNumberStep;
     const int count = static_cast<int>(std::floor(maxRpm / step + 1e-3f));
+    // All ticks first, then all numbers: neighbours drawn with the same texture share one
+    // overlay command.
     for (int i = 0; i <= count; ++i) {
         const float rpm = static_cast<float>(i) * step;
         if (engine::SceneObject* tick = mark(MajorTickTemplate.Get(), rpm, TickRadius, true)) {
             tint(tick->GetComponent<engine::Image>(), rpm);
         }
         const float half = rpm + step * 0.5f;
-        if (half <= maxRpm + 1e-3f) {
-            if (engine::SceneObject* tick = mark(MinorTickTemplate.Get(), half, TickRadius, true)) {
-                tint(tick->GetComponent<engine::Image>(), half);
-            }
+        if (half > maxRpm + 1e-3f) continue;
+        if (engine::SceneObject* tick = mark(MinorTickTemplate.Get(), half, TickRadius, true)) {
+            tint(tick->GetComponent<engine::Image>(), half);
         }
+    }
+    for (int i = 0; i <= count; ++i) {
+        const float rpm = static_cast<float>(i) * step;
         if (engine::SceneObject* object = mark(RpmNumberTemplate.Get(), rpm, NumberRadius, false)) {
             if (auto* number = object->GetComponent<engine::Text>()) {
                 number->SetText(std::to_string(static_cast<int>(std::lround(rpm / 1000.f))));
