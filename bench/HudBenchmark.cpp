@@ -129,6 +129,8 @@ void BM_HudUpdate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HudOverlay)->Unit(benchmark::kMicrosecond);
+// A fixed count, for instruction counts under callgrind (--toggle-collect=*BuildOverlay*).
+BENCHMARK(BM_HudOverlay)->Name("BM_HudOverlayFixed")->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpeedTextLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudUpdate)->Unit(benchmark::kMicrosecond);
 
