@@ -163,6 +163,10 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Trail.Color = u(_Trail.Id, "uColor");
     _Overlay.Screen = u(_Overlay.Id, "uScreen");
     _Overlay.Texture = u(_Overlay.Id, "uTexture");
+    _Overlay.DistanceField = u(_Overlay.Id, "uDistanceField");
+    _Overlay.Spread = u(_Overlay.Id, "uSpread");
+    _Overlay.Dilate = u(_Overlay.Id, "uDilate");
+    _Overlay.Soften = u(_Overlay.Id, "uSoften");
 
     // Samplers: unit 0 the surface texture, unit 1 the shadow map.
     _Gl.UseProgram(lit);
@@ -392,9 +396,12 @@ GLuint GlRenderBackEnd::TextureFor(const Texture* texture) {
     const GLint wrap = texture->Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (texture->Smooth) {
+    if (texture->Smooth && texture->Mipmaps) {
         _Gl.GenerateMipmap(GL_TEXTURE_2D);
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else if (texture->Smooth) {
+        _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -869,8 +876,20 @@ void GlRenderBackEnd::DrawOverlay(const OverlayBatch& batch) {
     _Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.Indices().size() * sizeof(std::uint32_t)),
                    batch.Indices().data(), GL_STREAM_DRAW);
     _Gl.ActiveTexture(GL_TEXTURE0);
+    OverlayDistanceField field;
+    _Gl.Uniform1i(_Overlay.DistanceField, 0);
+    _Gl.Uniform1f(_Overlay.Spread, 1.f);
+    _Gl.Uniform1f(_Overlay.Dilate, 0.f);
+    _Gl.Uniform1f(_Overlay.Soften, 0.f);
     for (const OverlayCommand& command : batch.Commands()) {
         if (command.IndexCount == 0) continue;
+        if (command.DistanceField != field) {
+            field = command.DistanceField;
+            _Gl.Uniform1i(_Overlay.DistanceField, field.Enabled ? 1 : 0);
+            _Gl.Uniform1f(_Overlay.Spread, field.Spread);
+            _Gl.Uniform1f(_Overlay.Dilate, field.Dilate);
+            _Gl.Uniform1f(_Overlay.Soften, field.Soften);
+        }
         if (command.Clip.IsEmpty()) {
             _Gl.Disable(GL_SCISSOR_TEST);
         } else {

@@ -93,7 +93,7 @@ private:
     };
     struct OverlayProgram {
         GLuint Id = 0;
-        GLint Screen, Texture;
+        GLint Screen, Texture, DistanceField, Spread, Dilate, Soften;
     };
 
     // `fragmentPrelude` (optional) goes between the version header and the fragment source.

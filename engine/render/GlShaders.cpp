@@ -272,7 +272,30 @@ in vec2 vUV;
 in vec4 vTint;
 out vec4 oColor;
 uniform sampler2D uTexture;
-void main() { oColor = vTint * texture(uTexture, vUV); }
+uniform bool uDistanceField;
+uniform float uSpread;
+uniform float uDilate;
+uniform float uSoften;
+
+// Coverage of a signed distance field whose edge is at 128 / 255 and which falls to 0 over
+// `spread` texels. The ramp is one screen pixel wide: the texels a pixel spans come from
+// the screen-space derivatives of the texture coordinates, which stay exact where the
+// field itself changes direction within a pixel (stems thinner than a pixel).
+float DistanceFieldCoverage(float distance, vec2 uv, float spread, float dilate, float soften) {
+    vec2 size = vec2(textureSize(uTexture, 0));
+    vec2 acrossX = dFdx(uv) * size;
+    vec2 acrossY = dFdy(uv) * size;
+    float texelsPerPixel = sqrt(0.5 * (dot(acrossX, acrossX) + dot(acrossY, acrossY)));
+    float perPixel = max(texelsPerPixel * (128.0 / 255.0) / max(spread, 1e-3), 1e-5);
+    float ramp = max(perPixel, soften);
+    return clamp((distance - 128.0 / 255.0 + dilate) / ramp + 0.5, 0.0, 1.0);
+}
+
+void main() {
+    vec4 texel = texture(uTexture, vUV);
+    if (uDistanceField) texel.a = DistanceFieldCoverage(texel.a, vUV, uSpread, uDilate, uSoften);
+    oColor = vTint * texel;
+}
 )"};
 
 } // namespace engine

@@ -8,12 +8,15 @@ void OverlayBatch::Clear() {
     _Commands.clear();
 }
 
-OverlayCommand& OverlayBatch::CommandFor(const Texture* image, OverlayRect clip) {
+OverlayCommand& OverlayBatch::CommandFor(const Texture* image, OverlayRect clip,
+                                         const OverlayDistanceField& distanceField) {
     if (!_Commands.empty()) {
         OverlayCommand& last = _Commands.back();
-        if (last.Image == image && last.Clip.Min == clip.Min && last.Clip.Max == clip.Max) return last;
+        if (last.Image == image && last.Clip.Min == clip.Min && last.Clip.Max == clip.Max &&
+            last.DistanceField == distanceField)
+            return last;
     }
-    _Commands.push_back({image, static_cast<std::uint32_t>(_Indices.size()), 0, clip});
+    _Commands.push_back({image, static_cast<std::uint32_t>(_Indices.size()), 0, clip, distanceField});
     return _Commands.back();
 }
 
@@ -29,8 +32,9 @@ void OverlayBatch::AddQuad(const Texture* image, OverlayRect rect, OverlayRect u
 }
 
 void OverlayBatch::AddTriangles(const Texture* image, const OverlayVertex* vertices, std::uint32_t vertexCount,
-                                const std::uint32_t* indices, std::uint32_t indexCount, OverlayRect clip) {
-    OverlayCommand& command = CommandFor(image, clip);
+                                const std::uint32_t* indices, std::uint32_t indexCount, OverlayRect clip,
+                                const OverlayDistanceField& distanceField) {
+    OverlayCommand& command = CommandFor(image, clip, distanceField);
     const auto base = static_cast<std::uint32_t>(_Vertices.size());
     _Vertices.insert(_Vertices.end(), vertices, vertices + vertexCount);
     for (std::uint32_t i = 0; i < indexCount; ++i) _Indices.push_back(base + indices[i]);

@@ -18,6 +18,8 @@ public:
     int Height = 0;
     std::vector<std::uint8_t> Pixels; // Width * Height * 4 bytes, rows bottom to top
     bool Smooth = true;               // linear filtering; false for pixel-exact atlases
+    bool Mipmaps = true;              // smooth only: filtered smaller copies for minified sampling;
+                                      // false for distance fields, which must be read at full detail
     bool Repeat = false;              // coordinates beyond 0..1 tile the image; else edges clamp
     std::string Image;                // content path of an image file to load the pixels from
 
@@ -35,6 +37,7 @@ public:
         type.Field("Height", &Texture::Height);
         type.Field("Pixels", &Texture::Pixels);
         type.Field("Smooth", &Texture::Smooth);
+        type.Field("Mipmaps", &Texture::Mipmaps);
         type.Field("Repeat", &Texture::Repeat);
         type.Field("Image", &Texture::Image);
     }

@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/data/ContentFile.h"
 #include "engine/data/Resources.h"
+#include "engine/ui/AtlasPacker.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
@@ -22,9 +25,17 @@ struct Font::Face {
 namespace {
 constexpr char32_t FirstAscii = 0x20, LastAscii = 0x7E, FirstLatin1 = 0xA0, LastLatin1 = 0xFF;
 constexpr float MinPixelSize = 4, MaxPixelSize = 256;
+
+// Texels of distance field around each glyph: enough for an outline and a soft edge at
+// the sizes the UI draws, small enough to keep the atlas compact.
+int SpreadFor(float pixelSize) { return std::max(2, static_cast<int>(std::lround(pixelSize / 8.f))); }
 } // namespace
 
-Font::Font() { _Atlas.Smooth = true; }
+Font::Font() {
+    // A distance field read at full detail: mipmaps would average thin stems away.
+    _Atlas.Smooth = true;
+    _Atlas.Mipmaps = false;
+}
 Font::~Font() = default;
 
 Font& Font::Default() {
@@ -42,6 +53,7 @@ void Font::Clear() {
     _Glyphs = {};
     _Present = {};
     _Ascent = _Descent = _LineGap = 0;
+    _Spread = 0;
     _Atlas.Width = _Atlas.Height = 0;
     _Atlas.Pixels.clear();
     _Atlas.MarkChanged();
@@ -76,31 +88,53 @@ bool Font::LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&face->Info, &ascent, &descent, &lineGap);
 
-    // Grow a square atlas until both ranges fit.
-    stbtt_packedchar ascii[LastAscii - FirstAscii + 1];
-    stbtt_packedchar latin1[LastLatin1 - FirstLatin1 + 1];
-    stbtt_pack_range ranges[2] = {};
-    ranges[0].font_size = pixelSize;
-    ranges[0].first_unicode_codepoint_in_range = static_cast<int>(FirstAscii);
-    ranges[0].num_chars = static_cast<int>(std::size(ascii));
-    ranges[0].chardata_for_range = ascii;
-    ranges[1].font_size = pixelSize;
-    ranges[1].first_unicode_codepoint_in_range = static_cast<int>(FirstLatin1);
-    ranges[1].num_chars = static_cast<int>(std::size(latin1));
-    ranges[1].chardata_for_range = latin1;
-    std::vector<unsigned char> coverage;
+    // Each glyph's distance field, with Spread texels of margin around its ink box.
+    struct Field {
+        char32_t Codepoint = 0;
+        unsigned char* Values = nullptr; // stb's, rows top to bottom; null for glyphs without ink
+        int Width = 0, Height = 0, OffsetX = 0, OffsetY = 0;
+        AtlasPlace Place;
+    };
+    const int spread = SpreadFor(pixelSize);
+    const float valuePerPixel = EdgeValue / static_cast<float>(spread);
+    std::vector<Field> fields;
+    fields.reserve((LastAscii - FirstAscii + 1) + (LastLatin1 - FirstLatin1 + 1));
+    auto rasterise = [&](char32_t first, char32_t last) {
+        for (char32_t c = first; c <= last; ++c) {
+            Field field;
+            field.Codepoint = c;
+            field.Values = stbtt_GetCodepointSDF(&face->Info, face->Scale, static_cast<int>(c), spread, EdgeValue,
+                                                 valuePerPixel, &field.Width, &field.Height, &field.OffsetX,
+                                                 &field.OffsetY);
+            fields.push_back(field);
+        }
+    };
+    rasterise(FirstAscii, LastAscii);
+    rasterise(FirstLatin1, LastLatin1);
+
+    // Tallest first packs tightest; grow the square atlas until every field fits.
+    std::vector<Field*> order;
+    for (Field& field : fields) {
+        if (field.Values != nullptr) order.push_back(&field);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Field* a, const Field* b) { return a->Height > b->Height; });
     int size = 128;
     bool packed = false;
     for (; size <= 4096 && !packed; size *= 2) {
-        coverage.assign(static_cast<std::size_t>(size) * size, 0);
-        stbtt_pack_context context;
-        if (!stbtt_PackBegin(&context, coverage.data(), size, size, 0, 1, nullptr)) break;
-        stbtt_PackSetOversampling(&context, 1, 1);
-        packed = stbtt_PackFontRanges(&context, face->Data.data(), 0, ranges, 2) != 0;
-        stbtt_PackEnd(&context);
+        AtlasPacker packer(size);
+        packed = true;
+        for (Field* field : order) {
+            const std::optional<AtlasPlace> place = packer.Place(field->Width, field->Height);
+            if (!place) {
+                packed = false;
+                break;
+            }
+            field->Place = *place;
+        }
         if (packed) break;
     }
     if (!packed) {
+        for (Field& field : fields) stbtt_FreeSDF(field.Values, nullptr);
         Log::Error(std::string(name) + ": the glyphs do not fit a 4096 x 4096 atlas; text drawn with it draws nothing");
         return false;
     }
@@ -109,26 +143,35 @@ bool Font::LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::
     _Atlas.Width = size;
     _Atlas.Height = size;
     _Atlas.Pixels.assign(static_cast<std::size_t>(size) * size * 4, 255);
-    for (int y = 0; y < size; ++y) {
-        const unsigned char* source = &coverage[static_cast<std::size_t>(y) * size];
-        std::uint8_t* target = &_Atlas.Pixels[static_cast<std::size_t>(size - 1 - y) * size * 4];
-        for (int x = 0; x < size; ++x) target[x * 4 + 3] = source[x];
+    for (std::size_t i = 3; i < _Atlas.Pixels.size(); i += 4) _Atlas.Pixels[i] = 0;
+    const float inverse = 1.f / static_cast<float>(size);
+    for (Field& field : fields) {
+        FontGlyph& glyph = _Glyphs[field.Codepoint];
+        glyph.Codepoint = field.Codepoint;
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&face->Info, static_cast<int>(field.Codepoint), &advance, &bearing);
+        glyph.Advance = static_cast<float>(advance) * face->Scale;
+        _Present[field.Codepoint] = true;
+        if (field.Values == nullptr) continue;
+        for (int y = 0; y < field.Height; ++y) {
+            const unsigned char* source = field.Values + static_cast<std::size_t>(y) * field.Width;
+            std::uint8_t* target =
+                &_Atlas.Pixels[(static_cast<std::size_t>(size - 1 - (field.Place.Y + y)) * size + field.Place.X) * 4];
+            for (int x = 0; x < field.Width; ++x) target[x * 4 + 3] = source[x];
+        }
+        stbtt_FreeSDF(field.Values, nullptr);
+        field.Values = nullptr;
+        // The quad and atlas box are the ink box; the margin is added back when drawn.
+        const float s = static_cast<float>(spread);
+        glyph.QuadMin = {static_cast<float>(field.OffsetX) + s, -static_cast<float>(field.OffsetY + field.Height) + s};
+        glyph.QuadMax = {static_cast<float>(field.OffsetX + field.Width) - s, -static_cast<float>(field.OffsetY) - s};
+        glyph.UvMin = {(static_cast<float>(field.Place.X) + s) * inverse,
+                       1.f - (static_cast<float>(field.Place.Y + field.Height) - s) * inverse};
+        glyph.UvMax = {(static_cast<float>(field.Place.X + field.Width) - s) * inverse,
+                       1.f - (static_cast<float>(field.Place.Y) + s) * inverse};
     }
     _Atlas.MarkChanged();
-
-    const float inverse = 1.f / static_cast<float>(size);
-    auto store = [&](const stbtt_packedchar& c, char32_t codepoint) {
-        FontGlyph& glyph = _Glyphs[codepoint];
-        glyph.Codepoint = codepoint;
-        glyph.Advance = c.xadvance;
-        glyph.QuadMin = {c.xoff, -c.yoff2};
-        glyph.QuadMax = {c.xoff2, -c.yoff};
-        glyph.UvMin = {c.x0 * inverse, 1.f - c.y1 * inverse};
-        glyph.UvMax = {c.x1 * inverse, 1.f - c.y0 * inverse};
-        _Present[codepoint] = true;
-    };
-    for (char32_t c = FirstAscii; c <= LastAscii; ++c) store(ascii[c - FirstAscii], c);
-    for (char32_t c = FirstLatin1; c <= LastLatin1; ++c) store(latin1[c - FirstLatin1], c);
+    _Spread = static_cast<float>(spread);
 
     _Ascent = static_cast<float>(ascent) * face->Scale;
     _Descent = static_cast<float>(descent) * face->Scale;

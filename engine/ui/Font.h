@@ -1,11 +1,16 @@
 #pragma once
-// A TrueType font rasterised with stb_truetype at one pixel size into a texture atlas
-// (white, coverage in alpha). The atlas holds printable ASCII and Latin-1 (U+0020..U+007E,
-// U+00A0..U+00FF); every other code point draws as '?', a tab as a space.
+// A TrueType font turned by stb_truetype into a signed-distance-field atlas at one pixel
+// size: white, with alpha the distance to the glyph's outline, EdgeValue on it, more
+// inside, falling by EdgeValue / DistanceSpread() per texel outside (0 at DistanceSpread()
+// texels out). Text shaders turn that distance into coverage at whatever size the text is
+// drawn, so edges stay one screen pixel wide from small labels to large digits. The atlas
+// holds printable ASCII and Latin-1 (U+0020..U+007E, U+00A0..U+00FF); every other code
+// point draws as '?', a tab as a space.
 //
 // Metrics are pixels at LoadedPixelSize(), where ascent minus descent equals that size;
-// text drawn at another size scales them by size / LoadedPixelSize() (the atlas is scaled,
-// not re-rasterised).
+// text drawn at another size scales them by size / LoadedPixelSize(). A glyph's quad and
+// atlas box are its ink box; the atlas keeps DistanceSpread() texels of field around each
+// box (and a texel of gap between boxes), which outlines and soft shadows draw into.
 //
 // As a content asset: {"type": "Font", "File": "fonts/DejaVuSans.ttf", "PixelSize": 32};
 // File is a path inside a content folder (or an absolute path). A font that cannot be loaded
@@ -30,7 +35,9 @@ public:
     // into its content folder; DefaultFile is that copy, for processes without content folders.
     static constexpr const char* DefaultContentPath = "fonts/DejaVuSans.ttf";
     static constexpr const char* DefaultFile = WHEELHOUSE_GENERATED_CONTENT_DIR "/fonts/DejaVuSans.ttf";
-    static constexpr float DefaultPixelSize = 32;
+    static constexpr float DefaultPixelSize = 48;
+    // The atlas value on a glyph's outline (alpha 128 / 255).
+    static constexpr unsigned char EdgeValue = 128;
 
     // Designer fields, read by OnLoaded.
     std::string File;
@@ -70,6 +77,9 @@ public:
     // Width of the widest '\n'-separated line of UTF-8 text at `fontSize`.
     float MeasureWidth(std::string_view text, float fontSize) const;
 
+    // Texels of distance field around each glyph's box in the atlas; 0 while unloaded.
+    float DistanceSpread() const { return _Spread; }
+
     // The atlas; its Version() changes whenever the font is (re)loaded.
     const Texture& Atlas() const { return _Atlas; }
 
@@ -93,6 +103,7 @@ private:
     float _Ascent = 0;
     float _Descent = 0;
     float _LineGap = 0;
+    float _Spread = 0;
     Texture _Atlas;
 };
 

@@ -148,14 +148,50 @@ void Text::Rebuild(const BuildKey& key) {
     }
 }
 
+void Text::DrawGlyphs(OverlayBatch& batch, const engine::Font& font, const glm::mat4& matrix, Vector2 offset,
+                      const engine::Color& tint, const OverlayDistanceField& field) const {
+    const float margin = font.DistanceSpread() * FontSize / font.LoadedPixelSize();
+    const float uvMargin = font.DistanceSpread() / static_cast<float>(std::max(font.Atlas().Width, 1));
+    static constexpr std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (const TextGlyph& glyph : _Glyphs) {
+        const Vector2 min = glyph.Rect.Min - margin + offset, max = glyph.Rect.Max + margin + offset;
+        const Vector2 uvMin = glyph.Uv.Min - uvMargin, uvMax = glyph.Uv.Max + uvMargin;
+        // Mapped corner by corner: the element may be rotated.
+        const OverlayVertex vertices[4] = {
+            {RectTransform::MapPoint(matrix, min), uvMin, tint},
+            {RectTransform::MapPoint(matrix, {max.x, min.y}), {uvMax.x, uvMin.y}, tint},
+            {RectTransform::MapPoint(matrix, max), uvMax, tint},
+            {RectTransform::MapPoint(matrix, {min.x, max.y}), {uvMin.x, uvMax.y}, tint},
+        };
+        batch.AddTriangles(&font.Atlas(), vertices, 4, indices, 6, {}, field);
+    }
+}
+
 void Text::Draw(OverlayBatch& batch) {
     const engine::Font* font = UsedFont();
     const RectTransform* rect = GetRectTransform();
     if (!font->IsLoaded() || rect == nullptr) return;
     EnsureGlyphs();
+    if (_Glyphs.empty()) return;
     const glm::mat4& matrix = rect->ScreenMatrix();
     const engine::Color tint = DrawColor();
-    for (const TextGlyph& glyph : _Glyphs) AddLocalQuad(batch, &font->Atlas(), matrix, glyph.Rect, glyph.Uv, tint);
+    // Canvas units to the atlas's alpha units: texels per unit times alpha per texel.
+    const float alphaPerUnit = font->LoadedPixelSize() / FontSize * (engine::Font::EdgeValue / font->DistanceSpread()) / 255.f;
+    // The field reaches EdgeValue / 255 outwards; a little short of it keeps the outline's rim smooth.
+    const float widest = engine::Font::EdgeValue / 255.f * 0.9f;
+    const float outline = OutlineWidth > 0.f ? std::min(OutlineWidth * alphaPerUnit, widest) : 0.f;
+    const auto faded = [&tint](engine::Color color) {
+        color.a *= tint.a;
+        return color;
+    };
+    if (ShadowColor.a > 0.f) {
+        const float soften = std::min(std::max(ShadowSoftness, 0.f) * alphaPerUnit, widest);
+        DrawGlyphs(batch, *font, matrix, ShadowOffset, faded(ShadowColor), {true, font->DistanceSpread(), outline, soften});
+    }
+    if (outline > 0.f && OutlineColor.a > 0.f) {
+        DrawGlyphs(batch, *font, matrix, {0.f, 0.f}, faded(OutlineColor), {true, font->DistanceSpread(), outline, 0.f});
+    }
+    DrawGlyphs(batch, *font, matrix, {0.f, 0.f}, tint, {true, font->DistanceSpread(), 0.f, 0.f});
 }
 
 } // namespace engine

@@ -10,6 +10,12 @@
 // The glyph quads are built in the element's own space and kept: they are rebuilt only
 // when the text, the font (or its atlas), the size, spacing, alignment, wrapping or the
 // rectangle changes. Colour changes cost nothing. Without a loaded font nothing is drawn.
+//
+// The font's atlas is a distance field, so text stays crisp at any size and can carry an
+// outline (OutlineWidth canvas units around each glyph, in OutlineColor) and a drop shadow
+// (ShadowColor, moved by ShadowOffset and blurred over ShadowSoftness canvas units) that keep
+// it legible over the world; both are drawn under the glyphs and fade with the text's alpha.
+// An outline or softness wider than the field's margin is cut to it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/OverlayBatch.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/HorizontalAlignment.h"
@@ -33,6 +40,11 @@ public:
     HorizontalAlignment Horizontal = HorizontalAlignment::Left;
     VerticalAlignment Vertical = VerticalAlignment::Top;
     bool WrapLines = true;
+    engine::Color OutlineColor{0.f, 0.f, 0.f, 1.f};
+    float OutlineWidth = 0; // canvas units; 0: no outline
+    engine::Color ShadowColor{0.f, 0.f, 0.f, 0.f}; // alpha 0: no shadow
+    Vector2 ShadowOffset{1.f, -1.f};               // canvas units, in the element's own space
+    float ShadowSoftness = 0;                      // canvas units
 
     const std::string& GetText() const { return _Text; }
     // Changes the string (UTF-8); the same string again changes nothing.
@@ -61,6 +73,11 @@ public:
         type.Field("Horizontal", &Text::Horizontal);
         type.Field("Vertical", &Text::Vertical);
         type.Field("WrapLines", &Text::WrapLines);
+        type.Field("OutlineColor", &Text::OutlineColor);
+        type.Field("OutlineWidth", &Text::OutlineWidth);
+        type.Field("ShadowColor", &Text::ShadowColor);
+        type.Field("ShadowOffset", &Text::ShadowOffset);
+        type.Field("ShadowSoftness", &Text::ShadowSoftness);
     }
 
 private:
@@ -80,6 +97,9 @@ private:
     void EnsureGlyphs();
     void Rebuild(const BuildKey& key);
     void BreakLines(const engine::Font& font, float scale, float maxWidth);
+    // One pass over the glyphs: their quads grown by the field's margin, moved by `offset`.
+    void DrawGlyphs(OverlayBatch& batch, const engine::Font& font, const glm::mat4& matrix, Vector2 offset,
+                    const engine::Color& tint, const OverlayDistanceField& field) const;
 
     std::string _Text;
     bool _Built = false;

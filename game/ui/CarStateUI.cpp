@@ -1,6 +1,7 @@
 #include "game/ui/CarStateUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Telemetry.h"
@@ -52,6 +53,11 @@ std::string CarStateUI::GearText(int gear) {
     if (gear < 0) return RearGear;
     if (gear == 0) return NeutralGear;
     return std::to_string(gear);
+}
+
+float CarStateUI::RpmAngle(float rpm, float maxRpm) const {
+    const float share = maxRpm > 0.f ? rpm / maxRpm : 0.f;
+    return ZeroRpmArrowAngle + (MaxRpmArrowAnle - ZeroRpmArrowAngle) * share;
 }
 
 std::string CarStateUI::SpeedText(float speedInHour) { return std::to_string(math::RoundHalfToEven(speedInHour)); }
@@ -115,10 +121,85 @@ bool CarStateUI::Initialize(VehicleController* vehicle) {
         if (enginePart != nullptr) WatchPart(*enginePart, *engineIcon);
     }
 
+    ClearDial();
+    if (car != nullptr) BuildDial(*car);
+
     SetAlpha(HandbrakeIcon.Get(), 0.f);
     SetAlpha(ABSIcon.Get(), 0.f);
     SetAlpha(TCSIcon.Get(), 0.f);
     return true;
+}
+
+void CarStateUI::PlaceArc(engine::Image* arc, float fromRpm, float toRpm, float maxRpm) const {
+    if (arc == nullptr) return;
+    const float from = RpmAngle(std::clamp(fromRpm, 0.f, maxRpm), maxRpm);
+    const float to = RpmAngle(std::clamp(toRpm, 0.f, maxRpm), maxRpm);
+    // The fill starts at the bottom of the ring (180 degrees from up) and sweeps clockwise
+    // when the angle falls with rpm.
+    arc->Type = engine::ImageType::Filled;
+    arc->Method = engine::FillMethod::Radial360;
+    arc->FillOrigin = 0;
+    arc->FillClockwise = to <= from;
+    arc->FillAmount = std::abs(from - to) / 360.f;
+    arc->GetTransform().SetLocalRotation(math::AngleAxis(from - 180.f, LocalForward));
+}
+
+void CarStateUI::BuildDial(const CarController& car) {
+    const float maxRpm = car.MaxRPM();
+    const float redLine = car.Engine.CutOffRPM - HighRpmMargin;
+    PlaceArc(RedBandImage.Get(), redLine, maxRpm, maxRpm);
+    PlaceArc(MediumBandImage.Get(), car.Engine.CutOffRPM - MediumRpmMargin, redLine, maxRpm);
+    if (maxRpm <= 0.f || RpmNumberStep <= 0.f) return;
+    // One mark: cloned from its template next to it, turned to the rpm's angle at the radius.
+    const auto mark = [&](engine::Graphic* graphic, float rpm, float radius, bool turn) -> engine::SceneObject* {
+        if (graphic == nullptr) return nullptr;
+        engine::SceneObject& templateObject = graphic->GetObject();
+        templateObject.SetActive(true);
+        engine::SceneObject* clone = engine::Instantiate(&templateObject, templateObject.GetTransform().Parent());
+        templateObject.SetActive(false);
+        if (clone == nullptr) return nullptr;
+        DialMarks.emplace_back(clone);
+        const float angle = RpmAngle(rpm, maxRpm);
+        const float radians = angle * math::Deg2Rad;
+        engine::Transform& transform = clone->GetTransform();
+        transform.SetLocalPosition(Vector3(-std::sin(radians) * radius, std::cos(radians) * radius, 0.f));
+        transform.SetLocalRotation(math::AngleAxis(turn ? angle : 0.f, LocalForward));
+        return clone;
+    };
+    const auto tint = [&](engine::Graphic* graphic, float rpm) {
+        if (graphic != nullptr && rpm >= redLine) graphic->Color = HighRpmColor;
+    };
+    const float step = RpmNumberStep;
+    const int count = static_cast<int>(std::floor(maxRpm / step + 1e-3f));
+    // All ticks first, then all numbers: neighbours drawn with the same texture share one
+    // overlay command.
+    for (int i = 0; i <= count; ++i) {
+        const float rpm = static_cast<float>(i) * step;
+        if (engine::SceneObject* tick = mark(MajorTickTemplate.Get(), rpm, TickRadius, true)) {
+            tint(tick->GetComponent<engine::Image>(), rpm);
+        }
+        const float half = rpm + step * 0.5f;
+        if (half > maxRpm + 1e-3f) continue;
+        if (engine::SceneObject* tick = mark(MinorTickTemplate.Get(), half, TickRadius, true)) {
+            tint(tick->GetComponent<engine::Image>(), half);
+        }
+    }
+    for (int i = 0; i <= count; ++i) {
+        const float rpm = static_cast<float>(i) * step;
+        if (engine::SceneObject* object = mark(RpmNumberTemplate.Get(), rpm, NumberRadius, false)) {
+            if (auto* number = object->GetComponent<engine::Text>()) {
+                number->SetText(std::to_string(static_cast<int>(std::lround(rpm / 1000.f))));
+                tint(number, rpm);
+            }
+        }
+    }
+}
+
+void CarStateUI::ClearDial() {
+    for (const auto& mark : DialMarks) {
+        if (engine::SceneObject* object = mark.Get()) object->GetScene().Destroy(*object);
+    }
+    DialMarks.clear();
 }
 
 void CarStateUI::Uninitialize() {
@@ -130,6 +211,7 @@ void CarStateUI::Uninitialize() {
         }
     }
     WheelImages.clear();
+    ClearDial();
     InitializePlayer::Uninitialize();
 }
 

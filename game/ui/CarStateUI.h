@@ -10,6 +10,13 @@
 // wheel icons and every health handler. The shown gear and the rpm band persist across
 // rebinding, so the previous car's gear text and colour stay until the new car differs.
 //
+// The tachometer's dial is built for each car it binds to: a number every RpmNumberStep rpm
+// (the thousands, 0 to MaxRPM / 1000), a major tick at each number and a minor tick half way,
+// all cloned from templates and laid on the needle's sweep; the orange and red bands are ring
+// arcs rotated and filled to start where the rpm colour turns medium and high (the engine's
+// red line, CutOffRPM - HighRpmMargin) and run to MaxRPM. Ticks and numbers in the red band
+// take HighRpmColor. Unbinding removes the clones.
+//
 // A vehicle that is not a car shows only its speed. While bound, the telemetry record gets
 // "hud": {"speed": <speed text>, "gear": <gear text>}.
 #include <string>
@@ -55,6 +62,14 @@ public:
     engine::Ref<engine::Transform> ArrowRotateTransform; // rpm needle pivot, turned about local z
     float ZeroRpmArrowAngle = 0;                // degrees at 0 rpm
     float MaxRpmArrowAnle = 0;                  // degrees at MaxRPM
+    engine::Ref<engine::Image> MajorTickTemplate; // cloned at every number of the dial
+    engine::Ref<engine::Image> MinorTickTemplate; // cloned half way between numbers
+    engine::Ref<engine::Text> RpmNumberTemplate;  // cloned once per number
+    float TickRadius = 90;   // UI units from the needle pivot to the ticks' pivots
+    float NumberRadius = 68; // UI units from the needle pivot to the numbers' centres
+    float RpmNumberStep = 1000; // rpm between numbers; the number shown is rpm / 1000
+    engine::Ref<engine::Image> MediumBandImage; // radially filled ring: medium band to the red line
+    engine::Ref<engine::Image> RedBandImage;    // radially filled ring: red line to MaxRPM
     engine::Ref<engine::Image> FillTachometrImage;
     float ZeroRpmFill = 0; // fill amount at 0 rpm
     float MaxRpmFill = 0;  // fill amount at MaxRPM
@@ -102,12 +117,15 @@ public:
     RpmState CurrentRpmState = RpmState::Low;
     engine::RoutineHandle SetColorCoroutine;
     std::vector<engine::Ref<engine::Image>> WheelImages; // one clone per wheel while bound
+    std::vector<engine::Ref<engine::SceneObject>> DialMarks; // ticks and numbers while bound
     std::unordered_map<const DamageableObject*, PartAction> ActionsDict;
 
     // The band of an rpm for an engine whose limiter starts at cutOffRpm (strict thresholds).
     static RpmState RpmStateFor(float rpm, float cutOffRpm);
     // The text of a gear: "R" below 0, "N" at 0, else the number.
     static std::string GearText(int gear);
+    // The needle's angle at an rpm, on the sweep from ZeroRpmArrowAngle to MaxRpmArrowAnle.
+    float RpmAngle(float rpm, float maxRpm) const;
     // The speed text: nearest whole number, halves to even.
     static std::string SpeedText(float speedInHour);
     // Name of a wheel icon clone: "{0}_{1}" with the template icon's name and the wheel's index.
@@ -150,6 +168,14 @@ public:
         type.Field("ArrowRotateTransform", &CarStateUI::ArrowRotateTransform);
         type.Field("ZeroRpmArrowAngle", &CarStateUI::ZeroRpmArrowAngle);
         type.Field("MaxRpmArrowAnle", &CarStateUI::MaxRpmArrowAnle);
+        type.Field("MajorTickTemplate", &CarStateUI::MajorTickTemplate);
+        type.Field("MinorTickTemplate", &CarStateUI::MinorTickTemplate);
+        type.Field("RpmNumberTemplate", &CarStateUI::RpmNumberTemplate);
+        type.Field("TickRadius", &CarStateUI::TickRadius);
+        type.Field("NumberRadius", &CarStateUI::NumberRadius);
+        type.Field("RpmNumberStep", &CarStateUI::RpmNumberStep);
+        type.Field("MediumBandImage", &CarStateUI::MediumBandImage);
+        type.Field("RedBandImage", &CarStateUI::RedBandImage);
         type.Field("FillTachometrImage", &CarStateUI::FillTachometrImage);
         type.Field("ZeroRpmFill", &CarStateUI::ZeroRpmFill);
         type.Field("MaxRpmFill", &CarStateUI::MaxRpmFill);
@@ -188,6 +214,11 @@ private:
     // Colours `image` from `part` now and on every health change (and death) of the part.
     void WatchPart(DamageableObject& part, engine::Image& image);
     void UnwatchParts();
+    // Clones the ticks and numbers for the car's MaxRPM and turns the bands to its red line.
+    void BuildDial(const CarController& car);
+    void ClearDial();
+    // Rotates and fills a radially filled ring so that it covers the sweep from one rpm to another.
+    void PlaceArc(engine::Image* arc, float fromRpm, float toRpm, float maxRpm) const;
     void ApplyRpmColor(const engine::Color& color);
 };
 

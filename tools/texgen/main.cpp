@@ -1,7 +1,9 @@
 // Writes the UI's few shapes as texture assets (white, coverage in alpha, so an Image's colour
 // tints them) into a content folder at build time: "textures/Disc" for round buttons and
 // knobs, "textures/SteeringWheel" for the on-screen wheel (rim, three spokes, hub and a mark
-// at the top so its turn shows). Edges are anti-aliased by 4 x 4 supersampling.
+// at the top so its turn shows), "textures/Ring" for gauge rims and bands (a radially filled
+// ring draws an arc), "textures/Needle" for gauge needles (tapering from the hub at the
+// bottom to the tip at the top). Edges are anti-aliased by 4 x 4 supersampling.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +29,20 @@ float SpokeDistance(float x, float y, float degrees, float length) {
 }
 
 bool Disc(float x, float y) { return x * x + y * y <= 0.97f * 0.97f; }
+
+bool Ring(float x, float y) {
+    const float r = std::hypot(x, y);
+    return r <= 0.98f && r >= 0.88f;
+}
+
+bool Needle(float x, float y) {
+    // Full width at the bottom, a sixth of it at the tip; rounded at both ends.
+    const float along = (y + 1.f) * 0.5f;
+    const float halfWidth = 0.9f - 0.75f * along;
+    if (y > 0.97f) return false;
+    if (y < -0.97f + halfWidth) return std::hypot(x, y - (-0.97f + halfWidth)) <= halfWidth;
+    return std::abs(x) <= halfWidth;
+}
 
 bool SteeringWheel(float x, float y) {
     const float r = std::hypot(x, y);
@@ -72,6 +88,8 @@ int main(int argc, char** argv) {
     const std::pair<const char*, nlohmann::json> textures[] = {
         {"Disc", Texture(64, Disc)},
         {"SteeringWheel", Texture(128, SteeringWheel)},
+        {"Ring", Texture(256, Ring)},
+        {"Needle", Texture(64, Needle)},
     };
     for (const auto& [name, document] : textures) {
         const std::filesystem::path file = folder / (std::string(name) + ".json");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -22,7 +23,7 @@ TEST(Font, DefaultFontRastersDejaVuSansIntoAnAtlas) {
     EXPECT_FLOAT_EQ(font.LoadedPixelSize(), Font::DefaultPixelSize);
     EXPECT_NEAR(font.Ascent() - font.Descent(), Font::DefaultPixelSize, 1e-3f);
     EXPECT_LT(font.Descent(), 0.f);
-    EXPECT_GE(font.LineHeight(), Font::DefaultPixelSize);
+    EXPECT_GE(font.LineHeight(), Font::DefaultPixelSize - 1e-3f);
 
     const Texture& atlas = font.Atlas();
     ASSERT_GT(atlas.Width, 0);
@@ -58,6 +59,76 @@ TEST(Font, AtlasHoldsCoverageWhereTheGlyphIs) {
     EXPECT_GT(atlas.Pixels[at + 3], 128);
     EXPECT_EQ(atlas.Pixels[at + 0], 255);
     EXPECT_EQ(atlas.Pixels[3], 0) << "the bottom-left texel is empty";
+}
+
+// The atlas alpha at texel (x, y), rows bottom to top.
+int AtlasValue(const Texture& atlas, int x, int y) {
+    return atlas.Pixels[(static_cast<std::size_t>(y) * atlas.Width + x) * 4 + 3];
+}
+
+TEST(Font, TheAtlasIsADistanceFieldAroundEachGlyph) {
+    const Font& font = Font::Default();
+    ASSERT_TRUE(font.IsLoaded());
+    const Texture& atlas = font.Atlas();
+    const int spread = static_cast<int>(font.DistanceSpread());
+    ASSERT_GE(spread, 2);
+    struct Case {
+        char32_t Glyph;
+        float Height; // share of the glyph's height the row runs through, crossing its left stem
+    };
+    for (const Case& c : {Case{U'H', 0.3f}, Case{U'l', 0.5f}, Case{U'B', 0.25f}, Case{U'T', 0.9f}}) {
+        const FontGlyph& glyph = *font.Glyph(c.Glyph);
+        const int left = static_cast<int>(std::lround(glyph.UvMin.x * atlas.Width));
+        const int y = static_cast<int>((glyph.UvMin.y + (glyph.UvMax.y - glyph.UvMin.y) * c.Height) * atlas.Height);
+        // From the margin's outer edge to just inside the stem: outside below the edge,
+        // inside above it, and never falling on the way in.
+        EXPECT_LT(AtlasValue(atlas, left - spread, y), 40) << static_cast<char>(c.Glyph);
+        EXPECT_LT(AtlasValue(atlas, left - 1, y), Font::EdgeValue) << static_cast<char>(c.Glyph);
+        EXPECT_GT(AtlasValue(atlas, left + 1, y), Font::EdgeValue) << static_cast<char>(c.Glyph);
+        for (int x = left - spread; x < left + 1; ++x) {
+            EXPECT_LE(AtlasValue(atlas, x, y), AtlasValue(atlas, x + 1, y))
+                << static_cast<char>(c.Glyph) << " at " << x - left;
+        }
+    }
+    // Inside the counter of an "O" is outside the glyph.
+    const FontGlyph& o = *font.Glyph(U'O');
+    const int cx = static_cast<int>((o.UvMin.x + o.UvMax.x) * 0.5f * atlas.Width);
+    const int cy = static_cast<int>((o.UvMin.y + o.UvMax.y) * 0.5f * atlas.Height);
+    EXPECT_LT(AtlasValue(atlas, cx, cy), Font::EdgeValue);
+}
+
+TEST(Font, GlyphFieldsDoNotOverlapInTheAtlas) {
+    const Font& font = Font::Default();
+    ASSERT_TRUE(font.IsLoaded());
+    const Texture& atlas = font.Atlas();
+    const float margin = font.DistanceSpread();
+    struct Box {
+        float X0, Y0, X1, Y1;
+        char32_t Codepoint;
+    };
+    std::vector<Box> boxes;
+    for (char32_t c = 0x20; c <= 0xFF; ++c) {
+        if (!font.HasGlyph(c) || !font.Glyph(c)->HasArea()) continue;
+        const FontGlyph& g = *font.Glyph(c);
+        const Box box{g.UvMin.x * atlas.Width - margin, g.UvMin.y * atlas.Height - margin,
+                      g.UvMax.x * atlas.Width + margin, g.UvMax.y * atlas.Height + margin, c};
+        EXPECT_GE(box.X0, -1e-3f);
+        EXPECT_GE(box.Y0, -1e-3f);
+        EXPECT_LE(box.X1, atlas.Width + 1e-3f);
+        EXPECT_LE(box.Y1, atlas.Height + 1e-3f);
+        boxes.push_back(box);
+    }
+    ASSERT_GT(boxes.size(), 180u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            const bool apart = a.X1 <= b.X0 + 1e-3f || b.X1 <= a.X0 + 1e-3f || a.Y1 <= b.Y0 + 1e-3f ||
+                               b.Y1 <= a.Y0 + 1e-3f;
+            EXPECT_TRUE(apart) << "U+" << std::hex << static_cast<int>(a.Codepoint) << " and U+"
+                               << static_cast<int>(b.Codepoint);
+        }
+    }
 }
 
 TEST(Font, OtherCodepointsDrawAsQuestionMarks) {
@@ -117,9 +188,9 @@ TEST_F(FontLoadTest, ReloadingReplacesTheFontAndBadSizesFallBack) {
     EXPECT_NEAR(font.Ascent() - font.Descent(), 16.f, 1e-3f);
     ASSERT_TRUE(font.LoadFromFile(Font::DefaultFile, 1000));
     EXPECT_EQ(
-        Logged.Count(LogLevel::Error, std::string(Font::DefaultFile) + ": PixelSize: 1000 is outside 4..256; using 32"),
+        Logged.Count(LogLevel::Error, std::string(Font::DefaultFile) + ": PixelSize: 1000 is outside 4..256; using 48"),
         1);
-    EXPECT_FLOAT_EQ(font.LoadedPixelSize(), 32.f);
+    EXPECT_FLOAT_EQ(font.LoadedPixelSize(), Font::DefaultPixelSize);
     EXPECT_GT(font.Atlas().Version(), version);
     EXPECT_FALSE(font.LoadFromFile("/nonexistent/Missing.ttf", 16));
     EXPECT_FALSE(font.IsLoaded()) << "a failed load leaves nothing of the old font";

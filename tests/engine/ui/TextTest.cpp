@@ -159,9 +159,54 @@ TEST_F(TextTest, DrawsOneQuadPerGlyphWithTheAtlasAndTheColour) {
     EXPECT_EQ(batch.Vertices().size(), text.Glyphs().size() * 4);
     EXPECT_EQ(batch.Indices().size(), text.Glyphs().size() * 6);
     EXPECT_EQ(batch.Vertices()[0].Tint, text.Color);
-    // The element's pivot is at (200, 230) on the screen.
-    EXPECT_NEAR(batch.Vertices()[0].Position.x, 200 + text.Glyphs()[0].Rect.Min.x, 1e-3f);
-    EXPECT_NEAR(batch.Vertices()[0].Position.y, 230 + text.Glyphs()[0].Rect.Min.y, 1e-3f);
+    EXPECT_TRUE(batch.Commands()[0].DistanceField.Enabled);
+    // The element's pivot is at (200, 230) on the screen; each quad reaches the field's
+    // margin beyond the glyph's ink box, and so does its atlas box.
+    const Font& font = *text.UsedFont();
+    const float margin = font.DistanceSpread() * Scale(text);
+    ASSERT_GT(margin, 0.f);
+    EXPECT_NEAR(batch.Vertices()[0].Position.x, 200 + text.Glyphs()[0].Rect.Min.x - margin, 1e-3f);
+    EXPECT_NEAR(batch.Vertices()[0].Position.y, 230 + text.Glyphs()[0].Rect.Min.y - margin, 1e-3f);
+    EXPECT_NEAR(batch.Vertices()[0].UV.x, text.Glyphs()[0].Uv.Min.x - font.DistanceSpread() / font.Atlas().Width,
+                1e-6f);
+}
+
+TEST_F(TextTest, OutlineAndShadowDrawUnderTheGlyphs) {
+    struct Case {
+        float Outline;
+        float ShadowAlpha;
+        int Passes;
+    };
+    const Case cases[] = {{0, 0, 1}, {2, 0, 2}, {0, 0.5f, 2}, {2, 0.5f, 3}};
+    Text& text = MakeText("BOOST");
+    for (const Case& c : cases) {
+        text.Color = {1, 1, 1, 0.5f};
+        text.OutlineWidth = c.Outline;
+        text.OutlineColor = {0, 0, 0, 1};
+        text.ShadowColor = {0, 0, 0, c.ShadowAlpha};
+        text.ShadowOffset = {3, -4};
+        const OverlayBatch batch = Build();
+        const std::size_t glyphs = text.Glyphs().size();
+        ASSERT_EQ(batch.Vertices().size(), glyphs * 4 * c.Passes) << c.Outline << " " << c.ShadowAlpha;
+        // The glyphs themselves come last, undilated, in the text's colour.
+        EXPECT_FLOAT_EQ(batch.Commands().back().DistanceField.Dilate, 0.f);
+        EXPECT_EQ(batch.Vertices().back().Tint, text.Color);
+        const auto outline = std::find_if(batch.Commands().begin(), batch.Commands().end(),
+                                          [](const OverlayCommand& command) { return command.DistanceField.Dilate > 0; });
+        EXPECT_EQ(outline != batch.Commands().end(), c.Outline > 0);
+        if (outline != batch.Commands().end()) {
+            EXPECT_TRUE(outline->DistanceField.Enabled);
+            EXPECT_LT(outline->DistanceField.Dilate, Font::EdgeValue / 255.f) << "stays inside the field";
+        }
+        if (c.ShadowAlpha > 0) {
+            // First, moved by the offset, its alpha faded with the text's.
+            const OverlayVertex& shadow = batch.Vertices()[0];
+            const OverlayVertex& glyph = batch.Vertices()[(c.Passes - 1) * glyphs * 4];
+            EXPECT_NEAR(shadow.Position.x - glyph.Position.x, 3.f, 1e-3f);
+            EXPECT_NEAR(shadow.Position.y - glyph.Position.y, -4.f, 1e-3f);
+            EXPECT_FLOAT_EQ(shadow.Tint.a, 0.25f);
+        }
+    }
 }
 
 TEST_F(TextTest, WithoutALoadedFontNothingIsDrawn) {

@@ -142,6 +142,86 @@ TEST_F(CarStateUITest, TheNeedleAndTheFillFollowTheRpmClampedToTheirRange) {
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
+// The dial's marks as they stand: active children of the dial, split by what they are.
+struct DialMarks {
+    std::vector<const engine::Text*> Numbers;
+    std::vector<const engine::Image*> Major, Minor;
+};
+
+DialMarks MarksOf(const engine::Transform& dial) {
+    DialMarks marks;
+    for (const engine::Transform* child : dial.Children()) {
+        const engine::SceneObject& object = child->GetObject();
+        if (!object.ActiveInHierarchy()) continue;
+        if (const auto* text = object.GetComponent<engine::Text>()) marks.Numbers.push_back(text);
+        if (const auto* image = object.GetComponent<engine::Image>()) {
+            const bool major = image->GetRectTransform()->SizeDelta().y > 10.f;
+            (major ? marks.Major : marks.Minor).push_back(image);
+        }
+    }
+    return marks;
+}
+
+TEST_F(CarStateUITest, TheDialIsBuiltForTheCarsRevRange) {
+    CarStateUI& hud = LoadHud();
+    game::CarController& car = HeldCar();
+    const engine::Transform& dial = Object("Dial").GetTransform();
+    // The needle's sweep: 120 degrees at 0 rpm to -120 at MaxRPM.
+    struct Case {
+        float MaxRpm;
+        float CutOffRpm;
+        int Numbers;
+    };
+    for (const Case& c : {Case{7000, 6800, 8}, Case{9000, 8500, 10}, Case{6500, 6400, 7}}) {
+        SCOPED_TRACE(c.MaxRpm);
+        car.Engine.MaxRPM = c.MaxRpm;
+        car.Engine.CutOffRPM = c.CutOffRpm;
+        hud.Uninitialize();
+        ASSERT_TRUE(hud.Initialize(&car));
+        Frames(1, Step);
+        const auto angleOf = [&](float rpm) { return 120.f - 240.f * rpm / c.MaxRpm; };
+        const float redLine = c.CutOffRpm - CarStateUI::HighRpmMargin;
+        const DialMarks marks = MarksOf(dial);
+        ASSERT_EQ(static_cast<int>(marks.Numbers.size()), c.Numbers);
+        ASSERT_EQ(marks.Major.size(), marks.Numbers.size());
+        // A minor tick half way to each next number, and one after the last when it fits.
+        const int minors = static_cast<int>(std::floor(c.MaxRpm / 500.f + 1e-3f)) - (c.Numbers - 1);
+        ASSERT_EQ(static_cast<int>(marks.Minor.size()), minors);
+        for (int i = 0; i < c.Numbers; ++i) {
+            const float rpm = 1000.f * static_cast<float>(i);
+            const float radians = angleOf(rpm) * engine::math::Deg2Rad;
+            const engine::Text& number = *marks.Numbers[static_cast<std::size_t>(i)];
+            EXPECT_EQ(number.GetText(), std::to_string(i));
+            const Vector3 at = number.GetTransform().LocalPosition();
+            EXPECT_NEAR(at.x, -std::sin(radians) * 80.f, 1e-3f) << i;
+            EXPECT_NEAR(at.y, std::cos(radians) * 80.f, 1e-3f) << i;
+            ExpectColor(number.Color, rpm >= redLine ? Red : Color{});
+            const engine::Image& tick = *marks.Major[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(glm::length(glm::vec2(tick.GetTransform().LocalPosition())), 100.f, 1e-3f);
+            EXPECT_NEAR(ZAngle(tick.GetTransform()), angleOf(rpm), 1e-2f) << "turned along the radius";
+        }
+        // The bands start where the rpm colour changes and end at MaxRPM; each fill starts at
+        // the bottom of its ring, so the ring is turned from there to the band's start.
+        const auto expectArc = [&](const engine::Image& band, float from, float to) {
+            EXPECT_EQ(band.Type, engine::ImageType::Filled);
+            EXPECT_TRUE(band.FillClockwise);
+            EXPECT_NEAR(band.FillAmount, (angleOf(from) - angleOf(to)) / 360.f, 1e-5f);
+            float turn = std::fmod(angleOf(from) - 180.f + 540.f, 360.f) - 180.f;
+            EXPECT_NEAR(ZAngle(band.GetTransform()), turn, 1e-2f);
+        };
+        expectArc(ImageAt("Red Band"), redLine, c.MaxRpm);
+        expectArc(ImageAt("Medium Band"), c.CutOffRpm - CarStateUI::MediumRpmMargin, redLine);
+    }
+    // Unbound, the dial is empty again; the templates stay hidden.
+    hud.Uninitialize();
+    Frames(1, Step);
+    const DialMarks left = MarksOf(dial);
+    EXPECT_TRUE(left.Numbers.empty());
+    EXPECT_TRUE(left.Major.empty());
+    EXPECT_TRUE(left.Minor.empty());
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
 TEST_F(CarStateUITest, TheNeedleMovesAtAPaceOfTheFrameTime) {
     game::CarController& car = TachometerCar();
     CarStateUI& hud = Hud();

@@ -2,7 +2,7 @@
 // The content cars on a runway with a small HUD loaded from a scene document, every element
 // a plain object below one canvas, with round settings:
 //   needle 120 degrees at 0 rpm to -120 at MaxRPM, rpm fill 0.1 to 0.9, turbo needle 0 to -90,
-//   boost fill 0.2 to 1, wheel icons 20 units out; rpm colours low blue, medium yellow, high
+//   boost fill 0.2 to 1, wheel icons 20 units out, dial ticks 100 and numbers 80 units out; rpm colours low blue, medium yellow, high
 //   red; part colours full green, high-health yellow, low-health red, dead grey.
 #include <string>
 
@@ -26,6 +26,9 @@ inline constexpr const char* HudScene = R"({"type": "Scene", "objects": [
      "GearCircleImage": "#HUD/Ring", "ArrowImage": "#HUD/Needle Pivot/Needle",
      "ArrowRotateTransform": "#HUD/Needle Pivot", "ZeroRpmArrowAngle": 120, "MaxRpmArrowAnle": -120,
      "FillTachometrImage": "#HUD/Rpm Fill", "ZeroRpmFill": 0.1, "MaxRpmFill": 0.9,
+     "MajorTickTemplate": "#HUD/Dial/Major Tick", "MinorTickTemplate": "#HUD/Dial/Minor Tick",
+     "RpmNumberTemplate": "#HUD/Dial/Number", "TickRadius": 100, "NumberRadius": 80,
+     "MediumBandImage": "#HUD/Medium Band", "RedBandImage": "#HUD/Red Band",
      "LowRpmColor": [0, 0, 1, 1], "MediumRpmColor": [1, 1, 0, 1], "HighRpmColor": [1, 0, 0, 1],
      "TurboStateGO": "#HUD/Turbo", "TurboArrowTransform": "#HUD/Turbo/Turbo Pivot",
      "BoostStateGO": "#HUD/Boost", "BoostFillImage": "#HUD/Boost/Boost Fill",
@@ -42,6 +45,12 @@ inline constexpr const char* HudScene = R"({"type": "Scene", "objects": [
      {"name": "Needle Pivot", "components": [{"type": "RectTransform"}], "children": [
        {"name": "Needle", "components": [{"type": "Image", "Color": [0, 0, 1, 1]}]}]},
      {"name": "Rpm Fill", "components": [{"type": "Image", "Type": "Filled", "FillAmount": 0}]},
+     {"name": "Dial", "components": [{"type": "RectTransform", "SizeDelta": [0, 0]}], "children": [
+       {"name": "Major Tick", "components": [{"type": "RectTransform", "SizeDelta": [4, 15]}, {"type": "Image"}]},
+       {"name": "Minor Tick", "components": [{"type": "RectTransform", "SizeDelta": [2, 8]}, {"type": "Image"}]},
+       {"name": "Number", "components": [{"type": "Text", "Text": "?"}]}]},
+     {"name": "Medium Band", "components": [{"type": "Image"}]},
+     {"name": "Red Band", "components": [{"type": "Image"}]},
      {"name": "Turbo", "components": [{"type": "RectTransform"}], "children": [
        {"name": "Turbo Pivot", "components": [{"type": "RectTransform"}]}]},
      {"name": "Boost", "components": [{"type": "RectTransform"}], "children": [
