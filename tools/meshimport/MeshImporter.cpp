@@ -110,37 +110,56 @@ struct Vertex {
     engine::Vector2 UV;
 };
 
-// Simplifies each sub-mesh's triangles by the same share until the part's vertices fit the
-// budget, then drops the vertices no triangle uses.
+std::size_t UsedVertices(std::size_t vertexCount, const std::vector<std::vector<std::uint32_t>>& subMeshes) {
+    std::vector<char> seen(vertexCount, 0);
+    std::size_t count = 0;
+    for (const auto& indices : subMeshes) {
+        for (std::uint32_t index : indices) count += seen[index] ? 0 : (seen[index] = 1);
+    }
+    return count;
+}
+
+// Every sub-mesh simplified to the same share of its triangles.
+std::vector<std::vector<std::uint32_t>> SimplifiedBy(const std::vector<Vertex>& vertices,
+                                                     const std::vector<std::vector<std::uint32_t>>& subMeshes, float share) {
+    std::vector<std::vector<std::uint32_t>> result;
+    for (const auto& indices : subMeshes) {
+        const std::size_t target = std::max<std::size_t>(3, static_cast<std::size_t>(indices.size() * share) / 3 * 3);
+        std::vector<std::uint32_t> out(indices.size());
+        std::size_t kept = meshopt_simplify(out.data(), indices.data(), indices.size(), &vertices[0].Position.x,
+                                            vertices.size(), sizeof(Vertex), target, 0.02f);
+        if (kept > target * 3 / 2) {
+            // Seams and borders can stop the careful simplifier; the sloppy one ignores them.
+            kept = meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), &vertices[0].Position.x,
+                                          vertices.size(), sizeof(Vertex), target, 0.05f);
+        }
+        if (kept < 3) {
+            result.push_back(indices);
+            continue;
+        }
+        out.resize(kept);
+        result.push_back(std::move(out));
+    }
+    return result;
+}
+
+// Simplifies each sub-mesh by the same share, the largest share (found by halving the
+// interval) whose vertices fit the budget, then drops the vertices no triangle uses.
 void Simplify(std::vector<Vertex>& vertices, std::vector<std::vector<std::uint32_t>>& subMeshes, std::size_t budget) {
-    auto used = [&] {
-        std::vector<char> seen(vertices.size(), 0);
-        std::size_t count = 0;
-        for (const auto& indices : subMeshes) {
-            for (std::uint32_t index : indices) count += seen[index] ? 0 : (seen[index] = 1);
-        }
-        return count;
-    };
-    std::size_t count = used();
-    float share = 1;
-    for (int attempt = 0; attempt < 8 && count > budget; ++attempt) {
-        share *= 0.95f * static_cast<float>(budget) / static_cast<float>(count);
-        for (auto& indices : subMeshes) {
-            const std::size_t target = std::max<std::size_t>(3, static_cast<std::size_t>(indices.size() * share) / 3 * 3);
-            std::vector<std::uint32_t> out(indices.size());
-            std::size_t kept = meshopt_simplify(out.data(), indices.data(), indices.size(), &vertices[0].Position.x,
-                                                vertices.size(), sizeof(Vertex), target, 0.02f);
-            if (kept > target * 3 / 2) {
-                // Seams and borders can stop the careful simplifier; the sloppy one ignores them.
-                kept = meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), &vertices[0].Position.x,
-                                              vertices.size(), sizeof(Vertex), target, 0.05f);
-            }
-            if (kept >= 3 || indices.size() < 3) {
-                out.resize(kept);
-                indices = std::move(out);
+    if (UsedVertices(vertices.size(), subMeshes) > budget) {
+        float low = 0, high = 1;
+        std::vector<std::vector<std::uint32_t>> best = SimplifiedBy(vertices, subMeshes, 0.01f);
+        for (int step = 0; step < 10; ++step) {
+            const float share = 0.5f * (low + high);
+            auto candidate = SimplifiedBy(vertices, subMeshes, share);
+            if (UsedVertices(vertices.size(), candidate) <= budget) {
+                low = share;
+                best = std::move(candidate);
+            } else {
+                high = share;
             }
         }
-        count = used();
+        subMeshes = std::move(best);
     }
     std::vector<std::uint32_t> all;
     for (const auto& indices : subMeshes) all.insert(all.end(), indices.begin(), indices.end());
