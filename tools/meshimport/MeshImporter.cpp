@@ -240,7 +240,7 @@ std::optional<ImportMapping> ImportMapping::Load(const std::filesystem::path& pa
     return mapping;
 }
 
-std::vector<std::string> ListSources(const std::filesystem::path& model, std::string& error) {
+std::vector<std::string> MeshImporter::ListSources(const std::filesystem::path& model, std::string& error) {
     Assimp::Importer importer;
     const aiScene* scene = ReadModel(importer, model, error);
     std::vector<std::string> names;
@@ -251,7 +251,7 @@ std::vector<std::string> ListSources(const std::filesystem::path& model, std::st
     return names;
 }
 
-std::vector<ImportedPart> Import(const ImportMapping& mapping, const std::filesystem::path& model, std::string& error) {
+std::vector<ImportedPart> MeshImporter::Import(const ImportMapping& mapping, const std::filesystem::path& model, std::string& error) {
     Assimp::Importer importer;
     const aiScene* scene = ReadModel(importer, model, error);
     if (scene == nullptr) return {};
@@ -349,7 +349,7 @@ std::vector<ImportedPart> Import(const ImportMapping& mapping, const std::filesy
     return parts;
 }
 
-bool WriteParts(const ImportMapping& mapping, const std::vector<ImportedPart>& parts,
+bool MeshImporter::WriteParts(const ImportMapping& mapping, const std::vector<ImportedPart>& parts,
                 const std::filesystem::path& contentFolder, std::string& error) {
     const std::filesystem::path folder = contentFolder / mapping.OutputFolder;
     std::error_code code;

@@ -54,15 +54,19 @@ struct ImportedPart {
     std::array<float, 3> Origin{0, 0, 0};
 };
 
-// The model's sub-mesh names, in the order the model holds them.
-std::vector<std::string> ListSources(const std::filesystem::path& model, std::string& error);
+class MeshImporter {
+public:
+    // The model's sub-mesh names, in the order the model holds them.
+    static std::vector<std::string> ListSources(const std::filesystem::path& model, std::string& error);
 
-// Builds every part; gives an empty list with the reason in `error` when the model cannot be
-// read or a selection takes nothing.
-std::vector<ImportedPart> Import(const ImportMapping& mapping, const std::filesystem::path& model, std::string& error);
+    // Builds every part; gives an empty list with the reason in `error` when the model cannot
+    // be read or a selection takes nothing.
+    static std::vector<ImportedPart> Import(const ImportMapping& mapping, const std::filesystem::path& model,
+                                            std::string& error);
 
-// Writes each part as <contentFolder>/<OutputFolder>/<Name>.mesh and its .json asset.
-bool WriteParts(const ImportMapping& mapping, const std::vector<ImportedPart>& parts,
-                const std::filesystem::path& contentFolder, std::string& error);
+    // Writes each part as <contentFolder>/<OutputFolder>/<Name>.mesh and its .json asset.
+    static bool WriteParts(const ImportMapping& mapping, const std::vector<ImportedPart>& parts,
+                           const std::filesystem::path& contentFolder, std::string& error);
+};
 
 } // namespace meshimport

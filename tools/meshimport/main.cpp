@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     std::string error;
     if (argc == 3 && std::string(argv[1]) == "--list") {
-        const auto names = meshimport::ListSources(argv[2], error);
+        const auto names = meshimport::MeshImporter::ListSources(argv[2], error);
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const auto parts = meshimport::Import(*mapping, argv[2], error);
-    if (parts.empty() || !meshimport::WriteParts(*mapping, parts, argv[3], error)) {
+    const auto parts = meshimport::MeshImporter::Import(*mapping, argv[2], error);
+    if (parts.empty() || !meshimport::MeshImporter::WriteParts(*mapping, parts, argv[3], error)) {
         std::fprintf(stderr, "%s\n", error.empty() ? "nothing to import" : error.c_str());
         return 1;
     }

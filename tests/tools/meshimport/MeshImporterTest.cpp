@@ -26,7 +26,7 @@ protected:
         auto mapping = meshimport::ImportMapping::Load(Fixtures / "Mapping.json", error);
         ASSERT_TRUE(mapping) << error;
         Mapping = std::move(*mapping);
-        Parts = meshimport::Import(Mapping, Fixtures / "Model.obj", error);
+        Parts = meshimport::MeshImporter::Import(Mapping, Fixtures / "Model.obj", error);
         ASSERT_EQ(Parts.size(), 3u) << error;
     }
     const engine::Mesh& Part(const std::string& name) const {
@@ -115,7 +115,7 @@ TEST_F(MeshImporterTest, WrittenPartsLoadBackThroughTheContentFolders) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("meshimport-test-" + std::to_string(::getpid()));
     std::string error;
-    ASSERT_TRUE(meshimport::WriteParts(Mapping, Parts, folder, error)) << error;
+    ASSERT_TRUE(meshimport::MeshImporter::WriteParts(Mapping, Parts, folder, error)) << error;
     datatest::SetUpContent();
     engine::RegisterRenderTypes();
     engine::Resources::AddContentFolderFirst(folder);
@@ -149,7 +149,7 @@ TEST_P(MeshImporterBadMappingTest, NamesThePlaceOfTheFault) {
     auto mapping = meshimport::ImportMapping::Load(file, error);
     if (mapping) {
         // Sound as a file; the fault shows when the model is read.
-        EXPECT_TRUE(meshimport::Import(*mapping, Fixtures / "Model.obj", error).empty());
+        EXPECT_TRUE(meshimport::MeshImporter::Import(*mapping, Fixtures / "Model.obj", error).empty());
     }
     EXPECT_NE(error.find(GetParam().Error), std::string::npos) << error;
     std::filesystem::remove(file);
