@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "engine/data/Resources.h"
 #include "engine/render/RenderTypes.h"
@@ -109,6 +110,31 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"SubMeshOutside", [](std::string& b) { PutU32(b, 224 + 12, 6); }, "sub-mesh 1"},
                     BadFile{"SubMeshUneven", [](std::string& b) { PutU32(b, 224, 1); }, "sub-mesh 0"}),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.Name; });
+
+// Seeded random damage (bytes overwritten, the file cut short) never crashes the decoder: it
+// either refuses the file with a reason or gives arrays that hold together.
+TEST(MeshFileTest, DamagedFilesAreRefusedOrConsistentNeverACrash) {
+    const std::string good = engine::MeshFile::Encode(*TwoPartMesh());
+    std::mt19937 random(1234);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        const int hits = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < hits; ++i) bytes[random() % bytes.size()] = static_cast<char>(random() & 0xff);
+        if (random() % 3 == 0) bytes.resize(random() % bytes.size());
+        auto mesh = std::make_unique<engine::Mesh>();
+        std::string error;
+        if (!engine::MeshFile::Decode(bytes, *mesh, error)) {
+            EXPECT_FALSE(error.empty());
+            ++refused;
+            continue;
+        }
+        for (std::uint32_t index : mesh->Triangles) ASSERT_LT(index, mesh->Vertices.size());
+        for (const engine::SubMesh& sub : mesh->SubMeshes) ASSERT_LE(sub.First + sub.Count, mesh->Triangles.size());
+        ASSERT_TRUE(mesh->Normals.empty() || mesh->Normals.size() == mesh->Vertices.size());
+    }
+    EXPECT_GT(refused, 1000) << "most damage is caught";
+}
 
 class MeshFileLoadTest : public testing_support::RuntimeFixture {
 protected:
