@@ -1,21 +1,28 @@
 // Cost of crash damage on a car with 20,000 dentable vertices in four meshes (each with a
 // mesh collider that follows it): one record (bounds rejection and the vertex loop) and one
 // drain of three records (with the mesh upload, normals and bounds), alone and with the physics
-// step in which the colliders take the dented meshes.
+// step in which the colliders take the dented meshes. The shipped car (prefabs/Car, its
+// panels imported from a model) takes the same head-on record at its front bumper.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "game/damage/VehicleDamageController.h"
+#include "game/game/GameTypes.h"
 
 namespace {
 
@@ -83,6 +90,43 @@ void BM_DamageRecord(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(tested), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DamageRecord)->Unit(benchmark::kMicrosecond);
+
+// The shipped car's dentable panels, as the content builds them.
+void BM_DamageRecordShippedCar(benchmark::State& state) {
+    engine::Runtime::Get().Reset();
+    game::RegisterGameTypes();
+    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
+    engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
+    engine::SceneObject* car = engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/Car"));
+    if (car == nullptr) {
+        state.SkipWithError("prefabs/Car does not load");
+        return;
+    }
+    engine::Runtime::Get().RunFrames(1, 0.02f);
+    auto* damage = car->GetComponent<game::VehicleDamageController>();
+    damage->MoveCarWhileRestoring = false;
+    std::size_t vertices = 0;
+    std::size_t largest = 0;
+    for (const game::DamageMeshData& mesh : damage->DamageableMeshes) {
+        vertices += mesh.Verts.size();
+        largest = std::max(largest, mesh.Verts.size());
+    }
+    // Head-on at the front bumper's face, 20 m/s, as on the test car above.
+    const game::DamageData record{car->GetTransform().TransformPoint(Vector3(0.f, 0.4f, 2.2f)), Vector3(0, 0, -20),
+                                  Vector3(0, 0, -1), 1.f, 1.f};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (game::DamageMeshData& mesh : damage->DamageableMeshes) mesh.Verts = mesh.InitialVerts;
+        state.ResumeTiming();
+        damage->DoSetDamage(record);
+    }
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["largest_panel"] = static_cast<double>(largest);
+    state.counters["panels"] = static_cast<double>(damage->DamageableMeshes.size());
+    engine::Runtime::Get().Reset();
+    engine::Resources::UnloadAll();
+}
+BENCHMARK(BM_DamageRecordShippedCar)->Unit(benchmark::kMicrosecond);
 
 // `withStep`: also the physics step after the drain, in which the mesh colliders (convex hulls
 // on the car's dynamic body) take the dented meshes.

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/data/ContentFile.h"
+#include "engine/data/Resources.h"
+#include "engine/render/MeshFile.h"
 
 namespace engine {
 
@@ -52,12 +55,32 @@ std::unique_ptr<Mesh> Mesh::Clone() const {
     copy->Triangles = Triangles;
     copy->SubMeshes = SubMeshes;
     copy->Readable = Readable;
+    copy->Binary = Binary;
     copy->_Bounds = _Bounds;
     return copy;
 }
 
+void Mesh::LoadBinary(const std::string& where) {
+    const std::optional<std::filesystem::path> file = Resources::FindFile(Binary);
+    std::string error;
+    if (!file) {
+        error = "file not found in the content folders";
+    } else if (const std::optional<std::string> bytes = ContentFile::Read(*file, &error)) {
+        if (MeshFile::Decode(*bytes, *this, error)) return;
+    } else if (error.empty()) {
+        error = "file cannot be read";
+    }
+    Log::Error(where + ": Binary: " + Binary + ": " + error + "; the mesh is empty");
+    Vertices.clear();
+    Normals.clear();
+    UV.clear();
+    Triangles.clear();
+    SubMeshes.clear();
+}
+
 void Mesh::OnLoaded() {
     const std::string where = Path.empty() ? std::string("Mesh") : Path;
+    if (!Binary.empty()) LoadBinary(where);
     if (Triangles.size() % 3 != 0) {
         Log::Error(where + ": Triangles: " + std::to_string(Triangles.size()) +
                    " indices is not a whole number of triangles; the incomplete one is dropped");

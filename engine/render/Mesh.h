@@ -8,8 +8,11 @@
 //
 // JSON: {"type": "Mesh", "Vertices": [[x, y, z], ...], "Normals": [...], "UV": [[u, v], ...],
 //        "Triangles": [0, 1, 2, ...], "SubMeshes": [{"First": 0, "Count": 36}, ...]}
+// or, for imported models, {"type": "Mesh", "Binary": "meshes/Sedan/Body.mesh"}: the arrays
+// come from that binary file (MeshFile.h), read through ContentFile like all content.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -43,6 +46,9 @@ public:
     // Whether game code may read and write the arrays (deformation, centre points). A mesh
     // marked unreadable still holds its data; the flag states the designer's intent.
     bool Readable = true;
+    // Content folder file (exact name) holding the arrays in the binary format; empty for a
+    // mesh written out in JSON. A bad file gives one error line and leaves the mesh empty.
+    std::string Binary;
 
     // Box around the vertices as of the last RecalculateBounds(); empty for no vertices.
     const engine::Bounds& Bounds() const { return _Bounds; }
@@ -77,9 +83,13 @@ public:
         type.Field("Triangles", &Mesh::Triangles);
         type.Field("SubMeshes", &Mesh::SubMeshes);
         type.Field("Readable", &Mesh::Readable);
+        type.Field("Binary", &Mesh::Binary);
     }
 
 private:
+    // Replaces the arrays with the Binary file's, or empties them with one error line.
+    void LoadBinary(const std::string& where);
+
     engine::Bounds _Bounds;
     std::uint64_t _Version = 0;
 };

@@ -74,8 +74,9 @@ TEST_F(NightLightsTest, HeadLightsLightTheRoadAheadAndBrakeLightsTintTheGroundBe
     ASSERT_NE(car, nullptr);
     game::CarLighting& lighting = *car->GetComponent<game::CarLighting>();
     ASSERT_TRUE(lighting.MainLightsIsOn) << "on from the start at night";
-    // On the road 5 m ahead of the car's nose, and on the ground 0.8 m behind its tail.
-    const Vector3 ahead = car->GetTransform().TransformPoint(Vector3(0, 0, 7.2f)) * Vector3(1, 0, 1);
+    // On the road 7 m ahead of the car's nose (nearer, the roof hides it from the chase camera),
+    // and on the ground 0.8 m behind its tail.
+    const Vector3 ahead = car->GetTransform().TransformPoint(Vector3(0, 0, 9.f)) * Vector3(1, 0, 1);
     const Vector3 behind = car->GetTransform().TransformPoint(Vector3(0, 0, -3.f)) * Vector3(1, 0, 1);
     const Rgb lit = At(ahead);
     lighting.SwitchMainLights();

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "game/core/Wheel.h"
+#include "game/damage/VehicleDamageController.h"
+#include "tests/game/core/DrivingFixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+// The shipped car's meshes, imported from a model: they load, keep the dent step's vertex
+// budget, and the visible wheels stand where the wheel colliders touch the ground.
+class ImportedCarTest : public gametest::DrivingFixture {
+protected:
+    game::CarController& Parked() {
+        Runway(100.f);
+        game::CarController& car = Spawn("prefabs/Car", Vector3(0, 0.05f, 0));
+        Run(1.5f);
+        return car;
+    }
+};
+
+TEST_F(ImportedCarTest, EveryMeshLoadsAndEachDentablePanelKeepsTheBudget) {
+    game::CarController& car = Parked();
+    int filters = 0;
+    for (engine::MeshFilter* filter : car.GetObject().GetComponentsInChildren<engine::MeshFilter>()) {
+        ASSERT_NE(filter->CurrentMesh(), nullptr) << filter->GetObject().Name;
+        EXPECT_FALSE(filter->CurrentMesh()->Triangles.empty()) << filter->GetObject().Name;
+        ++filters;
+    }
+    EXPECT_GT(filters, 30);
+    const auto& meshes = car.GetComponent<game::VehicleDamageController>()->DamageableMeshes;
+    ASSERT_GE(meshes.size(), 8u) << "body, roof, hood, trunk, two doors, two bumpers at least";
+    for (const game::DamageMeshData& mesh : meshes) EXPECT_LE(mesh.Verts.size(), 3000u);
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
+TEST_F(ImportedCarTest, EachTyreIsTheWheelsSizeAndStandsOnItsContactPoint) {
+    game::CarController& car = Parked();
+    for (const char* name : {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"}) {
+        SCOPED_TRACE(name);
+        auto* wheel = car.GetTransform().Find(name)->GetObject().GetComponent<game::Wheel>();
+        ASSERT_NE(wheel, nullptr);
+        engine::Transform* tyre = wheel->WheelView->Find("Tyre");
+        ASSERT_NE(tyre, nullptr);
+        const engine::Mesh* mesh = tyre->GetObject().GetComponent<engine::MeshFilter>()->CurrentMesh();
+        ASSERT_NE(mesh, nullptr);
+        const engine::Bounds& bounds = mesh->Bounds();
+        EXPECT_NEAR((bounds.Max.y - bounds.Min.y) * 0.5f, wheel->Radius(), 0.01f);
+        EXPECT_NEAR((bounds.Max.z - bounds.Min.z) * 0.5f, wheel->Radius(), 0.01f);
+        engine::WheelHit hit;
+        ASSERT_TRUE(wheel->WheelCollider->GetGroundHit(hit));
+        // Where the wheel shows its view (the view follows this pose only while someone sees it).
+        Vector3 centre;
+        engine::Quaternion turn;
+        wheel->WheelCollider->GetWorldPose(centre, turn);
+        const Vector3 offset = tyre->LocalPosition();
+        float lowest = INFINITY;
+        for (const Vector3& vertex : mesh->Vertices) lowest = std::min(lowest, (centre + turn * (offset + vertex)).y);
+        EXPECT_NEAR(lowest, hit.Point.y, 0.02f);
+        // Beside the collider, a little outboard, never inboard of it.
+        const float outboard = car.GetTransform().InverseTransformPoint(tyre->TransformPoint(bounds.Center())).x -
+                               car.GetTransform().InverseTransformPoint(wheel->GetTransform().Position()).x;
+        EXPECT_GE(outboard * std::copysign(1.f, wheel->GetTransform().LocalPosition().x), 0.f);
+        EXPECT_LE(std::fabs(outboard), 0.06f);
+    }
+}
+
+} // namespace
