@@ -72,14 +72,19 @@ TEST_F(MobileLayoutTest, NoControlCoversTheSpeedAndGearAndEveryControlIsThumbSiz
                 Targets(Controls->GetTransform(), targets);
                 ASSERT_GE(targets.size(), 8u);
                 const UiRect hud = Hud->ScreenRect();
+                // The HUD's whole footprint: the middle two fifths of the width, the lower
+                // 45 % of the height, whatever the gauges inside it grow to.
+                const UiRect hudBand{{0.3f * screen.x, 0.f}, {0.7f * screen.x, 0.45f * screen.y}};
                 for (const auto& [name, rect] : targets) {
                     EXPECT_FALSE(Overlap(rect, hud)) << name << " covers the speed and gear";
+                    EXPECT_FALSE(Overlap(rect, hudBand)) << name << " reaches into the HUD's band";
                     const bool inside = rect.Min.x >= 0 && rect.Min.y >= 0 && rect.Max.x <= screen.x + 0.5f &&
                                         rect.Max.y <= screen.y + 0.5f;
                     if (!open && rect.Min.y >= screen.y) continue; // the closed panel, tucked away above the screen
                     EXPECT_TRUE(inside) << name << " leaves the screen";
                     if (name != "Command Panel") {
-                        EXPECT_GE(std::min(rect.Width(), rect.Height()), 60.f * unit) << name << " is too small";
+                        // About 9 mm on a 6-inch phone.
+                        EXPECT_GE(std::min(rect.Width(), rect.Height()), 90.f * unit) << name << " is too small for a thumb";
                     }
                 }
             }
