@@ -1,7 +1,7 @@
-// Pictures of the phone's controls over the game, one per scheme at two phone screen sizes,
-// kept in the build folder (phone-screenshots/) for a person to look at: the controls must
-// leave the HUD at the bottom centre clear and be big enough for a thumb (MobileLayoutTest
-// measures the same layout).
+// Pictures of the phone's controls over the game, one per scheme at two phone screen sizes
+// and on foot in the town, kept in the build folder (phone-screenshots/) for a person to look
+// at: the controls must leave the HUD at the bottom centre clear and be big enough for a
+// thumb (MobileLayoutTest measures the same layout).
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +79,28 @@ TEST(PhoneScreenshotsTest, EachSchemeOverTheGameAtTwoPhoneSizes) {
             EXPECT_EQ(written.Width, screen.Width);
             EXPECT_EQ(written.Height, screen.Height);
         }
+    }
+}
+
+// The town's on-foot controls: the move and look sticks, GET IN and the phone's help line.
+TEST(PhoneScreenshotsTest, OnFootInTheTownAtTwoPhoneSizes) {
+    const std::string folder = std::string(WHEELHOUSE_TEST_OUTPUT_DIR) + "/phone-screenshots";
+    std::filesystem::create_directories(folder);
+    for (const Screen& screen : {Screen{1280, 720}, Screen{854, 480}}) {
+        const std::string size = std::to_string(screen.Width) + "x" + std::to_string(screen.Height);
+        SCOPED_TRACE(size);
+        const std::string picture = folder + "/Town-on-foot-" + size + ".png";
+        std::filesystem::remove(picture);
+        const apptest::RunResult run = apptest::Wheelhouse("--headless --mobile --scene Town --seconds 1.2 --width " +
+                                                           std::to_string(screen.Width) + " --height " +
+                                                           std::to_string(screen.Height) + " --screenshot " + picture +
+                                                           " --screenshot-at 1");
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        if (run.Output.find("No GL context") != std::string::npos) GTEST_SKIP() << "no GL context on this machine";
+        EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+        const Screen written = PngSize(picture);
+        EXPECT_EQ(written.Width, screen.Width);
+        EXPECT_EQ(written.Height, screen.Height);
     }
 }
 
