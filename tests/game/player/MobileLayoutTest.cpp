@@ -3,6 +3,7 @@
 // for a thumb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/data/Prefab.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/player/ButtonCustom.h"
 #include "game/player/MobileButtonsPanel.h"
 #include "game/player/MobileUI.h"
 #include "game/player/PlayerController.h"
@@ -109,6 +111,26 @@ TEST_F(MobileLayoutTest, TheTemplateHasEverySchemeAndEveryCommandButton) {
     for (const auto* command : commands) EXPECT_TRUE(*command);
     EXPECT_FALSE(Controls->ExitFromCar->GetObject().ActiveSelf()) << "a car the player started in cannot be left";
     EXPECT_EQ(Logged.Errors(), 0);
+}
+
+// A thumb covers the control it holds, so the control must show round it that it is held:
+// every held control of every scheme draws clearly brighter or more opaque while pressed.
+TEST_F(MobileLayoutTest, EveryHeldControlLightsUpWhilePressed) {
+    std::vector<game::ButtonCustom*> buttons;
+    Controls->GetObject().GetComponentsInChildren<game::ButtonCustom>(buttons, true);
+    ASSERT_EQ(buttons.size(), 14u); // 4 in each scheme and the two steering buttons
+    for (game::ButtonCustom* button : buttons) {
+        SCOPED_TRACE(button->GetObject().GetTransform().Parent()->GetObject().Name + "/" + button->GetObject().Name);
+        const auto* image = button->GetObject().GetComponent<engine::Graphic>();
+        ASSERT_NE(image, nullptr);
+        // What is drawn: the colour times the state's tint, each channel at most 1.
+        const auto shown = [&](const engine::Color& tint) {
+            const engine::Color& c = image->Color;
+            const float brightest = std::max({c.r * tint.r, c.g * tint.g, c.b * tint.b});
+            return std::min(1.f, c.a * tint.a) * std::min(1.f, brightest);
+        };
+        EXPECT_GT(shown(button->PressedColor), shown(button->NormalColor) + 0.15f);
+    }
 }
 
 } // namespace
