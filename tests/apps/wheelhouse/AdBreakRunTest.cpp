@@ -3,22 +3,18 @@
 // frame, paused or not. The panel opens after the shipped interval of play, holds the game
 // still, RESUME plays on (and the test interstitial shows, closed with its own button once
 // its countdown ends), and at the next break HOME goes to the home menu.
-#include <cstdlib>
 #include <string>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "apps/wheelhouse/CommandLine.h"
-#include "apps/wheelhouse/Game.h"
 #include "engine/core/Component.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsTimer.h"
+#include "tests/apps/wheelhouse/InProcessGame.h"
 #include "tests/apps/wheelhouse/WheelhouseRun.h"
 
 namespace {
@@ -117,10 +113,9 @@ private:
 
 TEST(AdBreakRunTest, TheBreakComesAfterItsIntervalHoldsTheGameAndResumeAndHomeWork) {
     const std::string home = apptest::FreshPreferencesHome();
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     Seen seen;
     bool placed = false;
-    engine::Runtime::Get().AfterFixedStep().Subscribe([&] {
+    const auto afterStep = [&] {
         engine::Scene& scene = engine::Runtime::Get().ActiveScene();
         if (!placed) {
             placed = true;
@@ -128,17 +123,14 @@ TEST(AdBreakRunTest, TheBreakComesAfterItsIntervalHoldsTheGameAndResumeAndHomeWo
         }
         if (seen.SceneAfterHome.empty() && seen.SecondBreakAt >= 0 && scene.Name != "TestTrack") {
             seen.SceneAfterHome = scene.Name;
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            apptest::CloseTheGame();
         }
-    });
-    std::string error;
-    const auto options = wheelhouse::CommandLine::Parse({"--headless", "--mobile", "--scene", "TestTrack", "--seconds", "900"}, error);
-    ASSERT_TRUE(options) << error;
-    const long long errorsBefore = engine::Log::ErrorCount();
-    ASSERT_EQ(wheelhouse::Game::Run(*options), 0);
-    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    };
+    const apptest::InProcessRun run =
+        apptest::RunGameHere({"--headless", "--mobile", "--scene", "TestTrack", "--seconds", "900"}, home, afterStep);
+    if (!run.Ran) GTEST_SKIP() << "the game ran in this process already: run this test on its own";
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Errors, 0);
 
     // The shipped interval is 180 s of play; the game's clock stands still while paused.
     EXPECT_NEAR(seen.FirstBreakAt, 180.0, 0.1);

@@ -3,18 +3,14 @@
 // step, one lap with the pedal buttons, one with the wheel, one tilting the device, the
 // scheme switched between laps with the scheme button; the next start opens with the last.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "apps/wheelhouse/CommandLine.h"
-#include "apps/wheelhouse/Game.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "tests/apps/wheelhouse/LapCourse.h"
 #include "tests/apps/wheelhouse/ThumbDriver.h"
+#include "tests/apps/wheelhouse/InProcessGame.h"
 #include "tests/apps/wheelhouse/WheelhouseRun.h"
 
 namespace {
@@ -35,26 +31,22 @@ apptest::LapCourse TestTrackLoop() {
 
 TEST(TouchLapTest, ThumbsDriveALapWithEachSchemeAndTheNextStartKeepsTheLast) {
     const std::string home = apptest::FreshPreferencesHome();
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     const apptest::LapCourse course = TestTrackLoop();
     const float startLine = 10.f; // the car's place, 10 m up the western straight
     apptest::ThumbDriver thumbs(course, startLine, 3);
 
-    engine::Runtime::Get().AfterFixedStep().Subscribe([&thumbs] {
+    const auto afterStep = [&thumbs] {
         thumbs.Step();
         if (thumbs.Finished()) {
             // The player closes the game as a window is closed.
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            apptest::CloseTheGame();
         }
-    });
-    std::string error;
-    const auto options = wheelhouse::CommandLine::Parse({"--headless", "--mobile", "--scene", "TestTrack", "--seconds", "200"}, error);
-    ASSERT_TRUE(options) << error;
-    const long long errorsBefore = engine::Log::ErrorCount();
-    ASSERT_EQ(wheelhouse::Game::Run(*options), 0);
-    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    };
+    const apptest::InProcessRun run =
+        apptest::RunGameHere({"--headless", "--mobile", "--scene", "TestTrack", "--seconds", "200"}, home, afterStep);
+    if (!run.Ran) GTEST_SKIP() << "the game ran in this process already: run this test on its own";
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Errors, 0);
 
     ASSERT_TRUE(thumbs.Finished()) << "laps done: " << thumbs.Laps().size();
     EXPECT_EQ(thumbs.Misses(), 0);

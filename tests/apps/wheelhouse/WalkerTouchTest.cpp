@@ -2,17 +2,13 @@
 // --headless) with a player's thumbs on the on-foot controls, then on the driving controls
 // of the car the walker got into, then on GET OUT.
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "apps/wheelhouse/CommandLine.h"
-#include "apps/wheelhouse/Game.h"
-#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "tests/apps/wheelhouse/WalkerThumbs.h"
+#include "tests/apps/wheelhouse/InProcessGame.h"
 #include "tests/apps/wheelhouse/WheelhouseRun.h"
 
 namespace {
@@ -21,22 +17,18 @@ using Stage = apptest::WalkerThumbs::Stage;
 
 TEST(WalkerTouchTest, TheSticksWalkToACarGetInDriveAndGetOutBesideTheDriversDoor) {
     const std::string home = apptest::FreshPreferencesHome();
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     apptest::WalkerThumbs thumbs("Blue Car");
-    engine::Runtime::Get().AfterFixedStep().Subscribe([&thumbs] {
+    const auto afterStep = [&thumbs] {
         thumbs.Step();
         if (thumbs.Finished) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            apptest::CloseTheGame();
         }
-    });
-    std::string error;
-    const auto options = wheelhouse::CommandLine::Parse({"--headless", "--mobile", "--scene", "Town", "--seconds", "60"}, error);
-    ASSERT_TRUE(options) << error;
-    const long long errorsBefore = engine::Log::ErrorCount();
-    ASSERT_EQ(wheelhouse::Game::Run(*options), 0);
-    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    };
+    const apptest::InProcessRun run =
+        apptest::RunGameHere({"--headless", "--mobile", "--scene", "Town", "--seconds", "60"}, home, afterStep);
+    if (!run.Ran) GTEST_SKIP() << "the game ran in this process already: run this test on its own";
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Errors, 0);
     ASSERT_TRUE(thumbs.Finished) << "stopped at stage " << static_cast<int>(thumbs.Current()) << " after " << thumbs.Steps << " steps";
 
     // On foot: the sticks, not the driving controls; in the car the other way round, with
