@@ -58,6 +58,8 @@ protected:
 };
 
 TEST_F(MobileLayoutTest, NoControlCoversTheSpeedAndGearAndEveryControlIsThumbSized) {
+    // GET OUT too, as for a car the walker got into.
+    Controls->ExitFromCar->GetObject().SetActive(true);
     const engine::Vector2 screens[] = {{1280, 720}, {854, 480}, {2400, 1350}};
     for (const engine::Vector2 screen : screens) {
         engine::UiSystem::SetScreenSize(screen);
