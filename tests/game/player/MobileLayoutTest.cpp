@@ -135,4 +135,22 @@ TEST_F(MobileLayoutTest, EveryHeldControlLightsUpWhilePressed) {
     }
 }
 
+// GET OUT shows while the bound car can be left: not in the car the player started in, but in
+// every car a walker gets into, also after getting out once, when the controls had started.
+TEST_F(MobileLayoutTest, GetOutShowsInEveryCarThePlayerCanLeave) {
+    game::CarController* car = Player->Car();
+    engine::SceneObject& getOut = Controls->ExitFromCar->GetObject();
+    EXPECT_FALSE(getOut.ActiveInHierarchy());
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        Player->Uninitialize();
+        Player->EnterInCar(car);
+        Next();
+        EXPECT_TRUE(getOut.ActiveInHierarchy());
+        Player->ExitFromCar();
+        Next();
+        EXPECT_FALSE(getOut.ActiveInHierarchy());
+    }
+}
+
 } // namespace
