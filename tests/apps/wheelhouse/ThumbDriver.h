@@ -55,7 +55,6 @@ public:
         const glm::vec3 position = car->GetTransform().Position();
         const glm::vec2 ground(position.x, position.z);
         _Progress = _Course.Follow(_Progress, ground);
-        ++_Steps;
         switch (_Phase) {
         case Phase::Driving: {
             Lap& lap = Current(*controls);
@@ -211,7 +210,6 @@ private:
     float _Progress = 0;
     Phase _Phase = Phase::Driving;
     int _PhaseSteps = 0;
-    long _Steps = 0;
     double _LapStart = 0;
     std::optional<Lap> _Lap;
     std::vector<Lap> _LapsDone;
