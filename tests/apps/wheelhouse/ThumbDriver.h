@@ -45,6 +45,9 @@ public:
     bool Finished() const { return static_cast<int>(_LapsDone.size()) >= _Laps && _Phase == Phase::Done; }
     // Fingers that landed anywhere but where the driver meant (none expected).
     int Misses() const { return _Misses; }
+    // Steps in which the keyboard's state or the input map's driving axes moved (none
+    // expected: the tilt keys tilt the device and never reach the keyboard).
+    int KeyboardSteps() const { return _KeyboardSteps; }
 
     // After a fixed step: look, then move the thumbs.
     void Step() {
@@ -55,6 +58,10 @@ public:
         const glm::vec3 position = car->GetTransform().Position();
         const glm::vec2 ground(position.x, position.z);
         _Progress = _Course.Follow(_Progress, ground);
+        if (engine::Input::GetKey(engine::KeyCode::Left) || engine::Input::GetKey(engine::KeyCode::Right) ||
+            engine::Input::GetAxisRaw("Horizontal") != 0 || engine::Input::GetAxisRaw("Vertical") != 0) {
+            ++_KeyboardSteps;
+        }
         switch (_Phase) {
         case Phase::Driving: {
             Lap& lap = Current(*controls);
@@ -216,6 +223,7 @@ private:
     std::optional<glm::vec2> _PedalDown, _SteerDown;
     int _SteerSide = 0, _TiltSide = 0;
     int _Misses = 0;
+    int _KeyboardSteps = 0;
 };
 
 } // namespace apptest

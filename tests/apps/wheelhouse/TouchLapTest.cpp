@@ -50,6 +50,7 @@ TEST(TouchLapTest, ThumbsDriveALapWithEachSchemeAndTheNextStartKeepsTheLast) {
 
     ASSERT_TRUE(thumbs.Finished()) << "laps done: " << thumbs.Laps().size();
     EXPECT_EQ(thumbs.Misses(), 0);
+    EXPECT_EQ(thumbs.KeyboardSteps(), 0) << "touches and the device's tilt only";
     const char* schemes[] = {"Buttons", "Steering wheel", "Tilt"};
     for (std::size_t i = 0; i < thumbs.Laps().size(); ++i) {
         const apptest::ThumbDriver::Lap& lap = thumbs.Laps()[i];
