@@ -22,6 +22,10 @@ function(wheelhouse_tests target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} wheelhouse_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Scratch files (testing::TempDir()) in the build folder: two builds testing at once on one
+  # machine must not write each other's files.
+  set(scratch "${CMAKE_BINARY_DIR}/test-scratch/")
+  file(MAKE_DIRECTORY "${scratch}")
   gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "WHEELHOUSE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "WHEELHOUSE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${scratch}")
 endfunction()

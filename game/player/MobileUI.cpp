@@ -37,6 +37,12 @@ void MobileUI::OnStart() {
         this);
 }
 
+void MobileUI::OnEnable() {
+    // Shown again when the player gets into a car, which may be one it can leave.
+    const game::PlayerController* player = PlayerController ? PlayerController.Get() : GetComponentInParent<game::PlayerController>(true);
+    if (ExitFromCar) ExitFromCar->GetObject().SetActive(player != nullptr && player->CanExitFromCar);
+}
+
 void MobileUI::BindCommands() {
     // Each present button calls `command` with the input when one is set.
     const auto bind = [this](const engine::Ref<engine::Button>& button, void (CarControllerInput::*command)()) {

@@ -9,7 +9,8 @@
 //
 // Command buttons, each optional, call the player's input (gears, lights, trailer, reset,
 // restore, view), the scene's game controller (restart, next car; nothing without one) or
-// the player controller (ExitFromCar, shown only when the player may leave the car at start).
+// the player controller (ExitFromCar, shown only while the player may leave the car: checked
+// at start and whenever the controls are shown again, as when a walker gets into a car).
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     BaseControls* ActiveControl() const;
 
     void OnCreate() override;
+    void OnEnable() override;
     void OnStart() override;
 
     template <class Builder>

@@ -31,8 +31,9 @@ void PlayerController::OnDestroy() {
 }
 
 void PlayerController::EnterInCar(CarController* car) {
-    Initialize(car);
+    // Before binding: the controls shown by the binding ask whether the car can be left.
     CanExitFromCar = true;
+    Initialize(car);
 }
 
 void PlayerController::ExitFromCar() {

@@ -16,6 +16,7 @@
 #include "game/player/SteerWheelControls.h"
 #include "game/player/SteerWheelUI.h"
 #include "game/player/SimpleCharacterController.h"
+#include "game/player/SpawnPlayerController.h"
 
 namespace game {
 
@@ -37,6 +38,7 @@ void RegisterPlayerTypes() {
         engine::TypeRegistry::RegisterComponent<MobileUI>("MobileUI");
         engine::TypeRegistry::RegisterComponent<SimpleCharacterController>("SimpleCharacterController");
         engine::TypeRegistry::RegisterComponent<AssignTargetVehicle>("AssignTargetVehicle");
+        engine::TypeRegistry::RegisterComponent<SpawnPlayerController>("SpawnPlayerController");
         return true;
     }();
     (void)registered;

@@ -8,6 +8,7 @@
 #include "game/ui/QualitySwitch.h"
 #include "game/ui/TargetFrameSwitch.h"
 #include "game/ui/PauseWhileActive.h"
+#include "game/ui/PlatformOnly.h"
 
 namespace game {
 
@@ -21,6 +22,7 @@ void RegisterHudTypes() {
         engine::TypeRegistry::RegisterComponent<QualitySwitch>("QualitySwitch");
         engine::TypeRegistry::RegisterComponent<TargetFrameSwitch>("TargetFrameSwitch");
         engine::TypeRegistry::RegisterComponent<PauseWhileActive>("PauseWhileActive");
+        engine::TypeRegistry::RegisterComponent<PlatformOnly>("PlatformOnly");
         return true;
     }();
     (void)registered;

@@ -117,4 +117,29 @@ TEST(LevelsRunTest, AWalkerLooksAtACarGetsInDrivesGetsOutAndStandsByTheDriversDo
     EXPECT_NEAR(turn, 0.0, 1.0);
 }
 
+// On a phone the level's control sets are the phone's: the truck climbs to P45 on the gas
+// pedal, and after the swap the car's own pedal drives it on.
+TEST(LevelsRunTest, OnAPhoneThePedalsDriveTheTruckToP45AndThenTheCar) {
+    const std::string telemetry = testing::TempDir() + "telemetry_snowpass_mobile.jsonl";
+    const RunResult run = Wheelhouse("--headless --mobile --scene SnowPass --telemetry " + telemetry + " --input-script " +
+                                     Inputs + "snowpass-mobile.script");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find(", 0 errors"), std::string::npos) << run.Output;
+    const std::vector<Json> records = Records(telemetry);
+    ASSERT_GT(records.size(), 1000u);
+    EXPECT_EQ(records[100]["car"], "Truck");
+    EXPECT_EQ(records[100]["mobile"]["scheme"], "Buttons");
+    EXPECT_DOUBLE_EQ(records[100]["inputs"]["throttle"].get<double>(), 1.0) << "the gas pedal";
+    std::optional<std::size_t> reached;
+    for (std::size_t i = 0; i < records.size() && !reached; ++i) {
+        if (records[i]["snow"]["end"].get<bool>()) reached = i;
+    }
+    ASSERT_TRUE(reached) << "the truck never reached P45";
+    EXPECT_LT(records[*reached]["t"].get<double>(), 30.0);
+    const Json& last = records.back();
+    EXPECT_EQ(last["car"], "Car");
+    EXPECT_TRUE(last.contains("mobile")) << "the car's controls are the phone's too";
+    EXPECT_GT(last["speed"].get<double>(), 3.0);
+}
+
 } // namespace

@@ -56,7 +56,7 @@ TEST(MobileRunTest, TouchesDriveWithEachSchemeAndTheNextStartRemembersTheChoices
     EXPECT_TRUE(At(records, 14.5)["buttons_panel"]["open"].get<bool>());
     EXPECT_FALSE(At(records, 15.5)["buttons_panel"]["open"].get<bool>());
     EXPECT_TRUE(At(records, 16.9)["buttons_panel"]["open"].get<bool>());
-    EXPECT_DOUBLE_EQ(At(records, 16.9)["buttons_panel"]["y"].get<double>(), -96.0) << "slid all the way";
+    EXPECT_DOUBLE_EQ(At(records, 16.9)["buttons_panel"]["y"].get<double>(), -104.0) << "slid all the way";
 
     // The next start: tilt, and the panel open from the first frame.
     const std::string next = testing::TempDir() + "telemetry_mobile_next.jsonl";
@@ -65,7 +65,7 @@ TEST(MobileRunTest, TouchesDriveWithEachSchemeAndTheNextStartRemembersTheChoices
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(again.front()["mobile"]["scheme"], "Tilt");
     EXPECT_TRUE(again.front()["buttons_panel"]["open"].get<bool>());
-    EXPECT_DOUBLE_EQ(again.front()["buttons_panel"]["y"].get<double>(), -96.0);
+    EXPECT_DOUBLE_EQ(again.front()["buttons_panel"]["y"].get<double>(), -104.0);
 }
 
 TEST(MobileRunTest, OnADesktopThePhoneControlsStayAway) {

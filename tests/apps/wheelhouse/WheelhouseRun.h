@@ -2,6 +2,7 @@
 // Runs the executable as a player or a designer would and reads what it prints and records.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,15 @@ struct RunResult {
 
 // A fresh folder for a run's preferences, never the user's: every run starts from defaults
 // unless a test hands the same folder to several runs.
+// The folder is emptied first: a process id is reused, and an earlier process's choices must
+// not leak into this one.
 inline std::string FreshPreferencesHome() {
     static int runs = 0;
-    return testing::TempDir() + "wheelhouse-preferences-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+    const std::string home =
+        testing::TempDir() + "wheelhouse-preferences-" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return home;
 }
 
 inline RunResult Wheelhouse(const std::string& arguments, const std::string& preferencesHome = FreshPreferencesHome()) {

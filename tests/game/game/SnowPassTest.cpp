@@ -137,7 +137,7 @@ TEST_F(SnowPassTest, TheTruckReachesP45AndThePlayerContinuesInTheCar) {
     Frames(2, Step);
     game::CarController* car = Root("Car").GetComponent<game::CarController>();
     ASSERT_TRUE(car->IsPlayerVehicle);
-    game::PlayerController* carControls = Root("Car Controls").GetComponent<game::PlayerController>();
+    game::PlayerController* carControls = Root("Car Controls").GetComponentInChildren<game::PlayerController>();
     EXPECT_EQ(game::PlayerController::Instance(), carControls);
     EXPECT_EQ(car->CarControl.Get(), carControls->GetComponentInChildren<game::CarControllerInput>());
     ASSERT_NE(engine::Camera::Main(), nullptr);

@@ -3,6 +3,7 @@
 // for a thumb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/data/Prefab.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/player/ButtonCustom.h"
 #include "game/player/MobileButtonsPanel.h"
 #include "game/player/MobileUI.h"
 #include "game/player/PlayerController.h"
@@ -56,6 +58,8 @@ protected:
 };
 
 TEST_F(MobileLayoutTest, NoControlCoversTheSpeedAndGearAndEveryControlIsThumbSized) {
+    // GET OUT too, as for a car the walker got into.
+    Controls->ExitFromCar->GetObject().SetActive(true);
     const engine::Vector2 screens[] = {{1280, 720}, {854, 480}, {2400, 1350}};
     for (const engine::Vector2 screen : screens) {
         engine::UiSystem::SetScreenSize(screen);
@@ -72,14 +76,19 @@ TEST_F(MobileLayoutTest, NoControlCoversTheSpeedAndGearAndEveryControlIsThumbSiz
                 Targets(Controls->GetTransform(), targets);
                 ASSERT_GE(targets.size(), 8u);
                 const UiRect hud = Hud->ScreenRect();
+                // The HUD's whole footprint: the middle two fifths of the width, the lower
+                // 45 % of the height, whatever the gauges inside it grow to.
+                const UiRect hudBand{{0.3f * screen.x, 0.f}, {0.7f * screen.x, 0.45f * screen.y}};
                 for (const auto& [name, rect] : targets) {
                     EXPECT_FALSE(Overlap(rect, hud)) << name << " covers the speed and gear";
+                    EXPECT_FALSE(Overlap(rect, hudBand)) << name << " reaches into the HUD's band";
                     const bool inside = rect.Min.x >= 0 && rect.Min.y >= 0 && rect.Max.x <= screen.x + 0.5f &&
                                         rect.Max.y <= screen.y + 0.5f;
                     if (!open && rect.Min.y >= screen.y) continue; // the closed panel, tucked away above the screen
                     EXPECT_TRUE(inside) << name << " leaves the screen";
                     if (name != "Command Panel") {
-                        EXPECT_GE(std::min(rect.Width(), rect.Height()), 60.f * unit) << name << " is too small";
+                        // About 9 mm on a 6-inch phone.
+                        EXPECT_GE(std::min(rect.Width(), rect.Height()), 90.f * unit) << name << " is too small for a thumb";
                     }
                 }
             }
@@ -104,6 +113,44 @@ TEST_F(MobileLayoutTest, TheTemplateHasEverySchemeAndEveryCommandButton) {
     for (const auto* command : commands) EXPECT_TRUE(*command);
     EXPECT_FALSE(Controls->ExitFromCar->GetObject().ActiveSelf()) << "a car the player started in cannot be left";
     EXPECT_EQ(Logged.Errors(), 0);
+}
+
+// A thumb covers the control it holds, so the control must show round it that it is held:
+// every held control of every scheme draws clearly brighter or more opaque while pressed.
+TEST_F(MobileLayoutTest, EveryHeldControlLightsUpWhilePressed) {
+    std::vector<game::ButtonCustom*> buttons;
+    Controls->GetObject().GetComponentsInChildren<game::ButtonCustom>(buttons, true);
+    ASSERT_EQ(buttons.size(), 14u); // 4 in each scheme and the two steering buttons
+    for (game::ButtonCustom* button : buttons) {
+        SCOPED_TRACE(button->GetObject().GetTransform().Parent()->GetObject().Name + "/" + button->GetObject().Name);
+        const auto* image = button->GetObject().GetComponent<engine::Graphic>();
+        ASSERT_NE(image, nullptr);
+        // What is drawn: the colour times the state's tint, each channel at most 1.
+        const auto shown = [&](const engine::Color& tint) {
+            const engine::Color& c = image->Color;
+            const float brightest = std::max({c.r * tint.r, c.g * tint.g, c.b * tint.b});
+            return std::min(1.f, c.a * tint.a) * std::min(1.f, brightest);
+        };
+        EXPECT_GT(shown(button->PressedColor), shown(button->NormalColor) + 0.15f);
+    }
+}
+
+// GET OUT shows while the bound car can be left: not in the car the player started in, but in
+// every car a walker gets into, also after getting out once, when the controls had started.
+TEST_F(MobileLayoutTest, GetOutShowsInEveryCarThePlayerCanLeave) {
+    game::CarController* car = Player->Car();
+    engine::SceneObject& getOut = Controls->ExitFromCar->GetObject();
+    EXPECT_FALSE(getOut.ActiveInHierarchy());
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        Player->Uninitialize();
+        Player->EnterInCar(car);
+        Next();
+        EXPECT_TRUE(getOut.ActiveInHierarchy());
+        Player->ExitFromCar();
+        Next();
+        EXPECT_FALSE(getOut.ActiveInHierarchy());
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/game/GameController.h"
+#include "game/player/PlayerController.h"
 #include "game/ui/QualitySwitch.h"
 #include "game/ui/TargetFrameSwitch.h"
 #include "tests/game/player/MobileFixture.h"
@@ -173,7 +174,11 @@ TEST_F(MenuTest, TheHomeSceneComesFirstAndEveryDrivingSceneCanPause) {
             EXPECT_NE(CurrentScene().FindFirst<game::TargetFrameSwitch>(), nullptr);
             continue;
         }
-        if (CurrentScene().FindFirst<game::GameController>() == nullptr) continue;
+        // Every scene the player plays in, driving or on foot.
+        if (CurrentScene().FindFirst<game::GameController>() == nullptr &&
+            CurrentScene().FindFirst<game::PlayerController>(true) == nullptr) {
+            continue;
+        }
         ASSERT_EQ(menus.size(), 1u);
         EXPECT_TRUE(menus[0]->CanHideMainMenu);
         EXPECT_TRUE(menus[0]->ResumeBtn && menus[0]->RestartBtn && menus[0]->HomeBtn && menus[0]->PauseBtn);
