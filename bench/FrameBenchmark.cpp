@@ -98,6 +98,15 @@ bool AnyVisible(const engine::SceneObject& root) {
     return false;
 }
 
+void Frame(engine::Runtime& runtime, engine::Window* window) {
+    runtime.Tick(FrameSeconds);
+    if (window != nullptr) window->Present();
+}
+
+// A timed frame, a function of its own so that an instruction count can be limited to it:
+//   valgrind --tool=callgrind --toggle-collect='*TimedFrame*' build/bench/FrameBenchmark ...
+[[gnu::noinline]] void TimedFrame(engine::Runtime& runtime, engine::Window* window) { Frame(runtime, window); }
+
 struct Figures {
     std::string Level;
     double ThreadMs = 0, ProcessMs = 0, WallMs = 0;
@@ -160,18 +169,14 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     std::vector<engine::SceneObject*> cars = PlaceCrowd(player->GetTransform().Position());
     cars.push_back(const_cast<engine::SceneObject*>(player));
 
-    const auto frame = [&] {
-        runtime.Tick(FrameSeconds);
-        if (gl) window.Present();
-    };
-    for (int i = 0; i < WarmUpFrames; ++i) frame();
+    for (int i = 0; i < WarmUpFrames; ++i) Frame(runtime, gl ? &window : nullptr);
     std::vector<double> thread, process, wall, seen;
     for (auto _ : state) {
         for (int i = 0; i < TimedFrames; ++i) {
             const double thread0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
             const double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             const double wall0 = Seconds(CLOCK_MONOTONIC);
-            frame();
+            TimedFrame(runtime, gl ? &window : nullptr);
             thread.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3);
             process.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3);
             wall.push_back((Seconds(CLOCK_MONOTONIC) - wall0) * 1e3);
