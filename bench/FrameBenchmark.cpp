@@ -18,7 +18,7 @@
 #include <ctime>
 #include <map>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
@@ -66,8 +66,9 @@ double Median(std::vector<double> values) {
 }
 
 // 19 cars in four rows across the road ahead of the player's car (which stands at the start
-// facing +Z), each turning tight circles on its spot.
-std::vector<engine::SceneObject*> PlaceCrowd(const engine::Vector3& player) {
+// facing +Z), or as far behind it, out of its camera's sight; each turns tight circles on its
+// spot.
+std::vector<engine::SceneObject*> PlaceCrowd(const engine::Vector3& player, bool ahead) {
     const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/Car");
     std::vector<engine::SceneObject*> cars;
     const int columns[] = {4, 5, 5, 5};
@@ -75,7 +76,8 @@ std::vector<engine::SceneObject*> PlaceCrowd(const engine::Vector3& player) {
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < columns[row] && placed < CarsInView - 1; ++column, ++placed) {
             const float x = player.x + 2.5f + 12.f * (static_cast<float>(column) - (columns[row] - 1) * 0.5f);
-            const float z = player.z + 22.f + 14.f * static_cast<float>(row);
+            const float z = ahead ? player.z + 22.f + 14.f * static_cast<float>(row)
+                                  : player.z - 30.f - 14.f * static_cast<float>(row);
             engine::SceneObject* root = engine::Instantiate(prefab);
             root->GetTransform().SetPositionAndRotation(
                 {x, 0.1f, z}, engine::math::Euler(engine::Vector3(0.f, 90.f * static_cast<float>(placed % 4), 0.f)));
@@ -113,14 +115,16 @@ struct Figures {
     double CarsSeen = 0;
     double MeanSpeed = 0; // km/h over the crowd at the end
 };
-std::map<std::pair<int, int>, Figures>& Results() {
-    static std::map<std::pair<int, int>, Figures> results;
+// By level, back end (1: GL) and whether the crowd is ahead (1) or behind.
+std::map<std::tuple<int, int, int>, Figures>& Results() {
+    static std::map<std::tuple<int, int, int>, Figures> results;
     return results;
 }
 
 void BM_FrameWithCarsInView(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool gl = state.range(1) != 0;
+    const bool ahead = state.range(2) != 0;
     engine::Resources::UnloadAll();
     game::B::Reset();
     engine::QualitySettings::Reset();
@@ -166,7 +170,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
         state.SkipWithError("the test track has no car named Car");
         return;
     }
-    std::vector<engine::SceneObject*> cars = PlaceCrowd(player->GetTransform().Position());
+    std::vector<engine::SceneObject*> cars = PlaceCrowd(player->GetTransform().Position(), ahead);
     cars.push_back(const_cast<engine::SceneObject*>(player));
 
     for (int i = 0; i < WarmUpFrames; ++i) Frame(runtime, gl ? &window : nullptr);
@@ -191,7 +195,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     }
     Figures figures{levelName, Median(thread), Median(process), Median(wall), Median(seen),
                     speeds / static_cast<double>(cars.size())};
-    Results()[{level, gl ? 1 : 0}] = figures;
+    Results()[{level, gl ? 1 : 0, ahead ? 1 : 0}] = figures;
     const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
     state.counters["thread_cpu_ms"] = figures.ThreadMs;
     state.counters["process_cpu_ms"] = figures.ProcessMs;
@@ -210,8 +214,15 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameWithCarsInView)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
-    ->ArgNames({"level", "gl"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}, {1}})
+    ->ArgNames({"level", "gl", "ahead"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The same crowd behind the player's car: what 19 cars out of sight still cost.
+BENCHMARK(BM_FrameWithCarsInView)
+    ->Args({1, 0, 0})
+    ->ArgNames({"level", "gl", "ahead"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -219,11 +230,12 @@ BENCHMARK(BM_FrameWithCarsInView)
 void PrintSummary() {
     std::printf("\nthe test track with %d cars in view, ms per frame (median of %d frames)\n", CarsInView,
                 TimedFrames);
-    std::printf(" level   | back end | main thread CPU | process CPU | wall  | cars seen | CPU / goal\n");
+    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | CPU / goal\n");
     for (const auto& [key, figures] : Results()) {
-        std::printf(" %-7s | %-8s | %15.2f | %11.2f | %5.2f | %9.0f | %.2f\n", figures.Level.c_str(),
-                    key.second != 0 ? "GL" : "null", figures.ThreadMs, figures.ProcessMs, figures.WallMs,
-                    figures.CarsSeen, figures.ThreadMs / GoalMs);
+        const auto [level, gl, ahead] = key;
+        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %.2f\n", figures.Level.c_str(),
+                    gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind", figures.ThreadMs, figures.ProcessMs,
+                    figures.WallMs, figures.CarsSeen, figures.ThreadMs / GoalMs);
     }
     std::printf("goal: at most %.0f ms of main-thread CPU per frame at Medium\n", GoalMs);
 }
