@@ -8,15 +8,20 @@
 //   gl:0  the null back end: the engine's and the game's own work alone.
 // Each frame is timed on its own after a warm-up; the figures are medians over the timed
 // frames: the main thread's CPU time (the goal: at most 3 ms at Medium), the process's CPU time
-// (with GL, llvmpipe's threads too) and the wall clock (each frame waits for the driver).
+// (with GL, llvmpipe's threads too), the wall clock (each frame waits for the driver) and the
+// heap allocations of the frame (this program's operator new counts them; the driver's own
+// mallocs are not seen).
 // A summary table follows the benchmark's own lines; run it as a fresh process:
 //   build/bench/FrameBenchmark
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +50,24 @@
 #include "game/core/CarController.h"
 #include "game/game/GameTypes.h"
 #include "game/player/ScriptedCarControl.h"
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+} // namespace
+
+// Counts every heap allocation of this program.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -114,6 +137,7 @@ struct Figures {
     double ThreadMs = 0, ProcessMs = 0, WallMs = 0;
     double CarsSeen = 0;
     double MeanSpeed = 0; // km/h over the crowd at the end
+    double Allocations = 0;
 };
 // By level, back end (1: GL) and whether the crowd is ahead (1) or behind.
 std::map<std::tuple<int, int, int>, Figures>& Results() {
@@ -174,13 +198,15 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     cars.push_back(const_cast<engine::SceneObject*>(player));
 
     for (int i = 0; i < WarmUpFrames; ++i) Frame(runtime, gl ? &window : nullptr);
-    std::vector<double> thread, process, wall, seen;
+    std::vector<double> thread, process, wall, seen, allocations;
     for (auto _ : state) {
         for (int i = 0; i < TimedFrames; ++i) {
             const double thread0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
             const double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             const double wall0 = Seconds(CLOCK_MONOTONIC);
+            const long allocations0 = Allocations.load(std::memory_order_relaxed);
             TimedFrame(runtime, gl ? &window : nullptr);
+            allocations.push_back(static_cast<double>(Allocations.load(std::memory_order_relaxed) - allocations0));
             thread.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3);
             process.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3);
             wall.push_back((Seconds(CLOCK_MONOTONIC) - wall0) * 1e3);
@@ -193,8 +219,8 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     for (const engine::SceneObject* car : cars) {
         if (const auto* body = car->GetComponent<engine::Rigidbody>()) speeds += glm::length(body->Velocity()) * 3.6;
     }
-    Figures figures{levelName, Median(thread), Median(process), Median(wall), Median(seen),
-                    speeds / static_cast<double>(cars.size())};
+    Figures figures{levelName,         Median(thread), Median(process), Median(wall), Median(seen),
+                    speeds / static_cast<double>(cars.size()), Median(allocations)};
     Results()[{level, gl ? 1 : 0, ahead ? 1 : 0}] = figures;
     const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
     state.counters["thread_cpu_ms"] = figures.ThreadMs;
@@ -202,6 +228,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     state.counters["wall_ms"] = figures.WallMs;
     state.counters["cars_in_view"] = figures.CarsSeen;
     state.counters["mean_kmh"] = figures.MeanSpeed;
+    state.counters["allocations_per_frame"] = figures.Allocations;
     state.counters["renderers"] = stats.Renderers;
     state.counters["visible_renderers"] = stats.VisibleRenderers;
     state.counters["particles"] = stats.Particles;
@@ -230,12 +257,12 @@ BENCHMARK(BM_FrameWithCarsInView)
 void PrintSummary() {
     std::printf("\nthe test track with %d cars in view, ms per frame (median of %d frames)\n", CarsInView,
                 TimedFrames);
-    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | CPU / goal\n");
+    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | allocations | CPU / goal\n");
     for (const auto& [key, figures] : Results()) {
         const auto [level, gl, ahead] = key;
-        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %.2f\n", figures.Level.c_str(),
+        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %11.0f | %.2f\n", figures.Level.c_str(),
                     gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind", figures.ThreadMs, figures.ProcessMs,
-                    figures.WallMs, figures.CarsSeen, figures.ThreadMs / GoalMs);
+                    figures.WallMs, figures.CarsSeen, figures.Allocations, figures.ThreadMs / GoalMs);
     }
     std::printf("goal: at most %.0f ms of main-thread CPU per frame at Medium\n", GoalMs);
 }
