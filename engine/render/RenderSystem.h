@@ -2,14 +2,16 @@
 // The renderer of one scene (Scene::Service<RenderSystem>()): components register while they
 // are enabled on an active object, and every frame (the Render phase, after the late
 // updates) the system
-//   1. advances particle systems and trails by the scaled frame time, seen or not;
+//   1. advances particle systems and trails by the scaled frame time, seen or not (idle
+//      particle systems are passed over);
 //   2. per enabled camera in increasing Depth: culls mesh renderers, particles and trails
 //      against the camera's frustum and culling mask (what passes is marked visible for
 //      this frame; the mesh renderers of one scene root that holds several, such as a
-//      vehicle and its parts, are first tested as a block, see CullGroup), picks the sun and up to MaxLocalLights point and spot lights, marks on
-//      each item the lights whose range reaches its bounds (so a surface pays only for the
-//      lamps near it), sorts opaque items front to back and transparent ones back to front,
-//      and gathers the sun's shadow casters;
+//      vehicle and its parts, are first tested as a block, see CullGroup), picks the sun
+//      and up to MaxLocalLights point and spot lights, marks on each item the lights whose
+//      range reaches its bounds (so a surface pays only for the lamps near it), sorts opaque
+//      items front to back and transparent ones back to front, and gathers the sun's shadow
+//      casters;
 //   3. packs the vertices of visible particles and trails once for all cameras;
 //   4. hands everything to the back end, then raises OnOverlay with a cleared OverlayBatch
 //      and draws that batch over the image.
