@@ -102,6 +102,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    ++_HierarchyGeneration; // the draw order of UI siblings follows it
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -82,8 +82,8 @@ public:
     // Generation of the last pose write to this transform or any ancestor.
     std::uint64_t PoseGeneration() const;
     static std::uint64_t CurrentGeneration() { return _Generation; }
-    // Counts every change of any transform's parent, so services can tell cheaply whether a
-    // hierarchy they walked may have changed.
+    // Counts every change of any transform's parent or sibling order, so services can tell
+    // cheaply whether a hierarchy they walked may have changed.
     static std::uint64_t HierarchyGeneration() { return _HierarchyGeneration; }
 
 private:

@@ -176,6 +176,7 @@ void ParticleSystem::EmitBursts(float from, float to) {
 }
 
 void ParticleSystem::Simulate(float deltaSeconds) {
+    if (IsIdle()) return;
     const float dt = std::max(deltaSeconds, 0.f);
     // Age and move; the order of particles does not matter, so the dead are swapped out.
     const Vector3 fall(0, -Gravity * GravityModifier * dt, 0);

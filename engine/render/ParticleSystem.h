@@ -136,8 +136,12 @@ public:
     bool IsVisible() const;
 
     // Advances the system by `deltaSeconds`: ages, moves and removes particles, then emits.
-    // The render system calls it every frame; tests may call it directly.
+    // The render system calls it every frame; tests may call it directly. An idle system
+    // returns at once.
     void Simulate(float deltaSeconds);
+    // Nothing alive and not playing: simulating changes nothing (Play() takes the object's
+    // position anew), so the render system skips it without touching its object.
+    bool IsIdle() const { return _Particles.empty() && !_Playing; }
     // Restarts the random sequence.
     void SetRandomSeed(std::uint64_t seed) { _Random.Seed(seed); }
 

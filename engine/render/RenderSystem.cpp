@@ -21,6 +21,11 @@ namespace {
 RenderBackEnd* gDefaultBackEnd = nullptr;
 
 constexpr float ShadowCasterReach = 200.f; // m towards the sun beyond the view, for tall casters
+// Room a group's box leaves for its parts to move relative to its root between refreshes:
+// this much, plus GroupMarginShare of the box's largest side (a wheel's travel, a door that
+// swings open).
+constexpr float GroupMargin = 0.5f; // m
+constexpr float GroupMarginShare = 0.1f;
 
 Vector3 RgbTimes(const Color& color, float scale) { return Vector3(color.r, color.g, color.b) * scale; }
 
@@ -88,8 +93,14 @@ void RenderSystem::Add(Camera& camera) { AddTo(_Cameras, camera); }
 void RenderSystem::Remove(Camera& camera) { OrderedRemove(_Cameras, camera); }
 void RenderSystem::Add(Light& light) { AddTo(_Lights, light); }
 void RenderSystem::Remove(Light& light) { OrderedRemove(_Lights, light); }
-void RenderSystem::Add(MeshRenderer& renderer) { AddTo(_MeshRenderers, renderer); }
-void RenderSystem::Remove(MeshRenderer& renderer) { SwapRemove(_MeshRenderers, renderer); }
+void RenderSystem::Add(MeshRenderer& renderer) {
+    AddTo(_MeshRenderers, renderer);
+    _GroupsDirty = true;
+}
+void RenderSystem::Remove(MeshRenderer& renderer) {
+    SwapRemove(_MeshRenderers, renderer);
+    _GroupsDirty = true;
+}
 void RenderSystem::Add(ParticleSystem& system) { AddTo(_ParticleSystems, system); }
 void RenderSystem::Remove(ParticleSystem& system) { SwapRemove(_ParticleSystems, system); }
 void RenderSystem::Add(TrailRenderer& trail) { AddTo(_Trails, trail); }
@@ -106,15 +117,17 @@ void RenderSystem::RenderFrame(float deltaSeconds) {
     const int width = std::max(backEnd.Width(), 1);
     const int height = std::max(backEnd.Height(), 1);
 
-    // 1. Effects move whether anybody looks or not.
-    for (std::size_t i = 0; i < _ParticleSystems.size(); ++i) {
+    // 1. Effects move whether anybody looks or not; idle ones (most of a car's, most of the
+    //    time) are passed over on their own state alone.
+    for (ParticleSystem* system : _ParticleSystems) {
+        if (system->IsIdle()) continue;
         // Destroyed this frame: still listed until the end-of-frame teardown, never drawn.
-        if (!_ParticleSystems[i]->IsActiveAndEnabled()) continue;
-        _ParticleSystems[i]->Simulate(dt);
-        _Stats.Particles += _ParticleSystems[i]->ParticleCount();
+        if (!system->IsActiveAndEnabled()) continue;
+        system->Simulate(dt);
+        _Stats.Particles += system->ParticleCount();
     }
-    for (std::size_t i = 0; i < _Trails.size(); ++i) {
-        if (_Trails[i]->IsActiveAndEnabled()) _Trails[i]->UpdatePoints(_Clock);
+    for (TrailRenderer* trail : _Trails) {
+        if (trail->IsActiveAndEnabled()) trail->UpdatePoints(_Clock);
     }
 
     // 2. Cull and sort per camera.
@@ -130,9 +143,14 @@ void RenderSystem::RenderFrame(float deltaSeconds) {
     std::sort(_CameraOrder.begin(), _CameraOrder.end(), [](const Camera* a, const Camera* b) {
         return a->Depth != b->Depth ? a->Depth < b->Depth : a->_SystemSlot < b->_SystemSlot;
     });
+    bool groupsReady = false;
     for (Camera* camera : _CameraOrder) {
-        if (camera->IsActiveAndEnabled()) BuildView(*camera, width, height);
+        if (!camera->IsActiveAndEnabled()) continue;
+        if (!groupsReady) UpdateGroups();
+        groupsReady = true;
+        BuildView(*camera, width, height);
     }
+    if (groupsReady) KeepSeenGroupBounds();
 
     // 3. Pack what some camera sees, once.
     _ParticleVertices.clear();
@@ -195,7 +213,6 @@ void RenderSystem::RenderFrame(float deltaSeconds) {
 
     _Stats.Cameras = static_cast<int>(_Views.size());
     _Stats.Renderers = static_cast<int>(_MeshRenderers.size());
-    for (const MeshRenderer* renderer : _MeshRenderers) _Stats.VisibleRenderers += renderer->_VisibleFrame == _Frame;
     _Stats.DrawItems = static_cast<int>(_Opaque.size() + _Transparent.size());
     _Stats.ShadowCasters = static_cast<int>(_Casters.size());
     _Stats.OverlayCommands = static_cast<int>(_Overlay.Commands().size());
@@ -222,12 +239,23 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
 
     record.OpaqueBegin = static_cast<std::uint32_t>(_Opaque.size());
     record.TransparentBegin = static_cast<std::uint32_t>(_Transparent.size());
-    for (MeshRenderer* renderer : _MeshRenderers) {
-        if (!renderer->IsActiveAndEnabled() || !mask.Contains(renderer->GetObject().Layer())) continue;
+    SeeGroups(frustum, true);
+    for (std::size_t index = 0; index < _MeshRenderers.size(); ++index) {
+        // A group out of the view: its renderers are not even looked at.
+        const int group = GroupOf(index);
+        const std::uint8_t seen = group >= 0 ? _GroupSeen[static_cast<std::size_t>(group)] : std::uint8_t{GroupSeen};
+        if (seen == GroupMissed) continue;
+        // A group whose box is being made anew counts its masked members too: other views and
+        // the shadow may draw them.
+        const bool collect = group >= 0 && seen == GroupCollect;
+        MeshRenderer* renderer = _MeshRenderers[index];
+        if (!renderer->IsActiveAndEnabled() || (!collect && !mask.Contains(renderer->GetObject().Layer()))) continue;
         const Mesh* mesh = renderer->CurrentMesh();
         if (mesh == nullptr || mesh->Triangles.empty()) continue;
         const Bounds bounds = renderer->Bounds();
-        if (!frustum.Intersects(bounds)) continue;
+        if (collect) _Groups[static_cast<std::size_t>(group)].Seen.Encapsulate(bounds);
+        if ((collect && !mask.Contains(renderer->GetObject().Layer())) || !frustum.Intersects(bounds)) continue;
+        if (renderer->_VisibleFrame != _Frame) ++_Stats.VisibleRenderers;
         renderer->_VisibleFrame = _Frame;
         const float distance = glm::distance(eye, bounds.Center());
         const glm::mat4* world = &renderer->GetTransform().LocalToWorldMatrix();
@@ -285,6 +313,129 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
         _VisibleTrails.push_back(trail);
     }
     record.TrailsEnd = static_cast<std::uint32_t>(_VisibleTrails.size());
+}
+
+void RenderSystem::UpdateGroups() {
+    // Any re-parenting anywhere (a skid mark handed to the world, say) bumps the hierarchy's
+    // generation; only a renderer that left its group's root matters, which a walk up from each
+    // member finds more cheaply than regrouping.
+    if (!_GroupsDirty && _GroupsHierarchy != Transform::HierarchyGeneration()) {
+        _GroupsDirty = !std::all_of(_Groups.begin(), _Groups.end(),
+                                    [this](const CullGroup& group) { return StillUnderRoot(group); });
+        _GroupsHierarchy = Transform::HierarchyGeneration();
+    }
+    if (_GroupsDirty) RebuildGroups();
+    for (std::size_t g = 0; g < _Groups.size(); ++g) {
+        CullGroup& group = _Groups[g];
+        // A group seen last frame has its box from then; the others are refreshed in turn, so
+        // that each frame refreshes about the same share of them.
+        if ((group.Open || group.SeenFrame + 1 != _Frame) && (_Frame + g) % GroupRefreshFrames == 0) {
+            RefreshGroupBounds(group);
+        }
+        group.World = group.Local.Transformed(group.Root->LocalToWorldMatrix());
+        group.Seen = engine::Bounds{};
+    }
+}
+
+bool RenderSystem::StillUnderRoot(const CullGroup& group) const {
+    for (std::uint32_t k = group.First; k < group.First + group.Count; ++k) {
+        const Transform* t = &_GroupMembers[k]->GetTransform();
+        while (t->Parent() != nullptr) t = t->Parent();
+        if (t != group.Root) return false;
+    }
+    return true;
+}
+
+void RenderSystem::RebuildGroups() {
+    _GroupsDirty = false;
+    _GroupsHierarchy = Transform::HierarchyGeneration();
+    _Groups.clear();
+    _GroupMembers.clear();
+    _RendererGroup.assign(_MeshRenderers.size(), -1);
+    _GroupScratch.clear();
+    for (std::size_t i = 0; i < _MeshRenderers.size(); ++i) {
+        _GroupScratch.emplace_back(&_MeshRenderers[i]->GetTransform().Root(), static_cast<std::uint32_t>(i));
+    }
+    // Runs of one root, each in registration order; the runs themselves in the order of their
+    // first renderer, so that the groups do not depend on where objects sit in memory.
+    std::sort(_GroupScratch.begin(), _GroupScratch.end());
+    _GroupRuns.clear();
+    for (std::size_t begin = 0; begin < _GroupScratch.size();) {
+        std::size_t end = begin + 1;
+        while (end < _GroupScratch.size() && _GroupScratch[end].first == _GroupScratch[begin].first) ++end;
+        if (end - begin >= 2) {
+            _GroupRuns.push_back(
+                {_GroupScratch[begin].second, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+        }
+        begin = end;
+    }
+    std::sort(_GroupRuns.begin(), _GroupRuns.end(),
+              [](const GroupRun& a, const GroupRun& b) { return a.FirstRenderer < b.FirstRenderer; });
+    for (const GroupRun& run : _GroupRuns) {
+        CullGroup& group = _Groups.emplace_back();
+        group.Root = _GroupScratch[run.Begin].first;
+        group.First = static_cast<std::uint32_t>(_GroupMembers.size());
+        group.Count = run.End - run.Begin;
+        for (std::uint32_t k = run.Begin; k < run.End; ++k) {
+            const std::uint32_t index = _GroupScratch[k].second;
+            _GroupMembers.push_back(_MeshRenderers[index]);
+            _RendererGroup[index] = static_cast<int>(_Groups.size() - 1);
+        }
+        RefreshGroupBounds(group);
+    }
+    _GroupSeen.assign(_Groups.size(), 0);
+}
+
+bool RenderSystem::Invertible(const glm::mat4& matrix) {
+    const float determinant = glm::determinant(glm::mat3(matrix));
+    return std::isfinite(determinant) && std::abs(determinant) >= 1e-12f;
+}
+
+void RenderSystem::RefreshGroupBounds(CullGroup& group) const {
+    const glm::mat4& rootToWorld = group.Root->LocalToWorldMatrix();
+    group.Open = !Invertible(rootToWorld);
+    group.Local = engine::Bounds{};
+    if (group.Open) return;
+    // The members' world boxes (cached by pose) taken back into the root's space: a little
+    // looser than their meshes' own boxes would be, and cheaper.
+    Bounds world;
+    for (std::uint32_t k = group.First; k < group.First + group.Count; ++k) {
+        const MeshRenderer* renderer = _GroupMembers[k];
+        if (!renderer->IsActiveAndEnabled()) continue;
+        world.Encapsulate(renderer->Bounds());
+    }
+    SetGroupBounds(group, world.Transformed(glm::inverse(rootToWorld)));
+}
+
+void RenderSystem::SeeGroups(const Frustum& frustum, bool view) {
+    for (std::size_t g = 0; g < _Groups.size(); ++g) {
+        CullGroup& group = _Groups[g];
+        if (!group.Open && !frustum.Intersects(group.World)) {
+            _GroupSeen[g] = GroupMissed;
+        } else if (!view || group.SeenFrame == _Frame) {
+            _GroupSeen[g] = GroupSeen;
+        } else {
+            // The first view this frame that meets the group gathers its members' boxes.
+            _GroupSeen[g] = GroupCollect;
+            group.SeenFrame = _Frame;
+        }
+    }
+}
+
+void RenderSystem::KeepSeenGroupBounds() {
+    for (CullGroup& group : _Groups) {
+        if (group.SeenFrame != _Frame || group.Open) continue;
+        // Every member was looked at this frame: their boxes make the group's anew.
+        const glm::mat4& rootToWorld = group.Root->LocalToWorldMatrix();
+        group.Open = !Invertible(rootToWorld);
+        if (!group.Open) SetGroupBounds(group, group.Seen.Transformed(glm::inverse(rootToWorld)));
+    }
+}
+
+void RenderSystem::SetGroupBounds(CullGroup& group, const Bounds& local) {
+    const Vector3 size = local.Size();
+    group.Local = local;
+    group.Local.Expand(GroupMargin + GroupMarginShare * std::max({size.x, size.y, size.z}));
 }
 
 void RenderSystem::PickLights(ViewRecord& record, const Frustum& frustum) {
@@ -389,7 +540,12 @@ void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera,
     record.Shadow.LightViewProjection = projection * lightView;
     record.HasShadow = true;
     const Frustum volume(record.Shadow.LightViewProjection);
-    for (MeshRenderer* renderer : _MeshRenderers) {
+    SeeGroups(volume, false);
+    for (std::size_t index = 0; index < _MeshRenderers.size(); ++index) {
+        if (const int group = GroupOf(index); group >= 0 && _GroupSeen[static_cast<std::size_t>(group)] == GroupMissed) {
+            continue;
+        }
+        MeshRenderer* renderer = _MeshRenderers[index];
         if (!renderer->CastShadows || !renderer->IsActiveAndEnabled()) continue;
         const Mesh* mesh = renderer->CurrentMesh();
         if (mesh == nullptr || mesh->Triangles.empty()) continue;

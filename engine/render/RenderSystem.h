@@ -2,13 +2,16 @@
 // The renderer of one scene (Scene::Service<RenderSystem>()): components register while they
 // are enabled on an active object, and every frame (the Render phase, after the late
 // updates) the system
-//   1. advances particle systems and trails by the scaled frame time, seen or not;
+//   1. advances particle systems and trails by the scaled frame time, seen or not (idle
+//      particle systems are passed over);
 //   2. per enabled camera in increasing Depth: culls mesh renderers, particles and trails
 //      against the camera's frustum and culling mask (what passes is marked visible for
-//      this frame), picks the sun and up to MaxLocalLights point and spot lights, marks on
-//      each item the lights whose range reaches its bounds (so a surface pays only for the
-//      lamps near it), sorts opaque items front to back and transparent ones back to front,
-//      and gathers the sun's shadow casters;
+//      this frame; the mesh renderers of one scene root that holds several, such as a
+//      vehicle and its parts, are first tested as a block, see CullGroup), picks the sun
+//      and up to MaxLocalLights point and spot lights, marks on each item the lights whose
+//      range reaches its bounds (so a surface pays only for the lamps near it), sorts opaque
+//      items front to back and transparent ones back to front, and gathers the sun's shadow
+//      casters;
 //   3. packs the vertices of visible particles and trails once for all cameras;
 //   4. hands everything to the back end, then raises OnOverlay with a cleared OverlayBatch
 //      and draws that batch over the image.
@@ -20,6 +23,7 @@
 // reuses the system's buffers: once they have grown, a frame allocates nothing.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -41,6 +45,7 @@ class MeshRenderer;
 class ParticleSystem;
 class Scene;
 class TrailRenderer;
+class Transform;
 
 struct RenderStats {
     int Cameras = 0;          // cameras drawn
@@ -139,6 +144,42 @@ private:
         bool HasShadow;
         ShadowView Shadow;
     };
+    // The mesh renderers below one scene root that holds more than one of them. A view or the
+    // shadow volume that misses the group's box skips all its renderers without looking at
+    // them, so a car out of sight costs one box test. The box lives in the root's space (the
+    // root's own motion is exact every frame); the parts' motion relative to the root (wheels,
+    // loose panels, dents) is covered by a margin, the members' boxes whenever the group is
+    // seen, and otherwise a refresh every GroupRefreshFrames.
+    struct CullGroup {
+        const Transform* Root = nullptr;
+        bool Open = false;       // the root's pose cannot be inverted: members tested one by one
+        std::uint32_t First = 0; // into _GroupMembers
+        std::uint32_t Count = 0;
+        Bounds Local; // around the members in the root's space, with the margin
+        Bounds World; // this frame's
+        Bounds Seen;  // this frame: the world boxes of the members looked at
+        std::uint64_t SeenFrame = 0; // the last frame a view met the box
+    };
+    static constexpr std::uint64_t GroupRefreshFrames = 4;
+    // Regroups after a change of the renderer list or when a renderer left its group's root,
+    // then moves each group's box into the world (refreshing its share of the groups' local
+    // boxes first).
+    void UpdateGroups();
+    void RebuildGroups();
+    bool StillUnderRoot(const CullGroup& group) const;
+    void RefreshGroupBounds(CullGroup& group) const;
+    // A seen group's members were all looked at: their boxes become the group's.
+    void KeepSeenGroupBounds();
+    static void SetGroupBounds(CullGroup& group, const Bounds& local);
+    static bool Invertible(const glm::mat4& matrix);
+    // -1, or the group of the renderer at that index of _MeshRenderers.
+    int GroupOf(std::size_t rendererIndex) const {
+        return rendererIndex < _RendererGroup.size() ? _RendererGroup[rendererIndex] : -1;
+    }
+    // Marks in _GroupSeen which groups' boxes meet `frustum` (open groups always do); a view
+    // (not the shadow volume) gathers the boxes of the members of the groups it meets first.
+    void SeeGroups(const Frustum& frustum, bool view);
+
     void BuildView(Camera& camera, int width, int height);
     void PickLights(ViewRecord& record, const Frustum& frustum);
     // Bit i set for each of the view's local lights whose reach (its range sphere; for a spot,
@@ -157,6 +198,22 @@ private:
     std::vector<MeshRenderer*> _MeshRenderers;
     std::vector<ParticleSystem*> _ParticleSystems;
     std::vector<TrailRenderer*> _Trails;
+
+    std::vector<CullGroup> _Groups;
+    std::vector<MeshRenderer*> _GroupMembers;
+    std::vector<int> _RendererGroup; // parallel to _MeshRenderers
+    // Per group, for the current view or shadow volume: missed, or met (its members' boxes
+    // already gathered this frame, or to be gathered now).
+    enum : std::uint8_t { GroupMissed, GroupSeen, GroupCollect };
+    std::vector<std::uint8_t> _GroupSeen;
+    std::vector<std::pair<const Transform*, std::uint32_t>> _GroupScratch; // root, renderer index
+    struct GroupRun {
+        std::uint32_t FirstRenderer; // the lowest renderer index of the root: keeps the order stable
+        std::uint32_t Begin, End;    // into _GroupScratch
+    };
+    std::vector<GroupRun> _GroupRuns;
+    std::uint64_t _GroupsHierarchy = 0;
+    bool _GroupsDirty = true;
 
     // Frame buffers, cleared (not freed) every frame.
     std::vector<Camera*> _CameraOrder;

@@ -11,12 +11,16 @@
 //
 // A canvas is meant to be a root object. A canvas below another canvas is an ordinary part
 // of the outer one: its scaling and sort order are ignored.
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 
+class Graphic;
 class RectTransform;
 
 class Canvas : public Component {
@@ -48,7 +52,13 @@ public:
     }
 
 private:
+    friend class UiSystem;
     mutable Ref<RectTransform> _Rect;
+    // The enabled graphics of the canvas's tree in draw order, as UiSystem last made them,
+    // and the generations (the UI's graphics, the transforms' hierarchy) it made them at.
+    std::vector<Graphic*> _Graphics;
+    std::uint64_t _GraphicsAt = 0;
+    std::uint64_t _HierarchyAt = 0;
 };
 
 } // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/OverlayBatch.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -24,6 +26,15 @@ bool Graphic::HitTest(Vector2 screenPoint) const {
 
 void Graphic::OnCreate() {
     if (GetComponent<RectTransform>() == nullptr) GetObject().AddComponent<RectTransform>();
+}
+
+void Graphic::OnEnable() {
+    // A scene without its UI yet has no lists to remake: they start out stale.
+    if (UiSystem* system = GetObject().GetScene().FindService<UiSystem>()) system->GraphicsChanged();
+}
+
+void Graphic::OnDisable() {
+    if (UiSystem* system = GetObject().GetScene().FindService<UiSystem>()) system->GraphicsChanged();
 }
 
 void Graphic::AddLocalQuad(OverlayBatch& batch, const Texture* image, const glm::mat4& screenMatrix,

@@ -39,6 +39,9 @@ public:
     virtual void Draw(OverlayBatch& batch) = 0;
 
     void OnCreate() override;
+    // The scene's UI keeps lists of the graphics it draws; these tell it to remake them.
+    void OnEnable() override;
+    void OnDisable() override;
 
     template <class Builder>
     static void Reflect(Builder& type) {

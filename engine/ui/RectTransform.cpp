@@ -157,10 +157,13 @@ float RectTransform::CanvasScale() const {
 
 RectTransform* RectTransform::ParentRect() {
     const Transform* parent = GetTransform().Parent();
-    // A parent without a RectTransform is looked at again each time, in case one is added.
-    if (parent != _SeenParent || (parent != nullptr && !_Parent)) {
+    // A parent without a RectTransform is looked at again when its components change, in
+    // case one is added; until then the answer stays.
+    const std::size_t components = parent != nullptr ? parent->GetObject().Components().size() : 0;
+    if (parent != _SeenParent || (parent != nullptr && !_Parent && components != _SeenParentComponents)) {
         if (parent != _SeenParent) _Dirty = true;
         _SeenParent = parent;
+        _SeenParentComponents = components;
         _Parent = parent != nullptr ? parent->GetObject().GetComponent<RectTransform>() : nullptr;
     }
     return _Parent.Get();

@@ -134,6 +134,7 @@ private:
     std::uint64_t _Stamp = 0; // changes whenever _LocalRect changes
     std::uint64_t _SeenParentStamp = 0;
     const Transform* _SeenParent = nullptr;
+    std::size_t _SeenParentComponents = 0; // the parent's component count when last looked at
     Ref<RectTransform> _Parent;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -118,9 +119,24 @@ Vector2 UiSystem::ScreenSize() { return screenSize; }
 
 void UiSystem::AddCanvas(Canvas& canvas) {
     if (std::find(_Canvases.begin(), _Canvases.end(), &canvas) == _Canvases.end()) _Canvases.push_back(&canvas);
+    GraphicsChanged(); // a canvas turning root or nested changes what the others hold
 }
 
-void UiSystem::RemoveCanvas(Canvas& canvas) { std::erase(_Canvases, &canvas); }
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase(_Canvases, &canvas);
+    GraphicsChanged();
+}
+
+const std::vector<Graphic*>& UiSystem::GraphicsOf(Canvas& canvas) const {
+    if (canvas._GraphicsAt != _GraphicsGeneration || canvas._HierarchyAt != Transform::HierarchyGeneration()) {
+        canvas._Graphics.clear();
+        auto collect = [&canvas](Graphic& graphic) { canvas._Graphics.push_back(&graphic); };
+        Walk(canvas.GetTransform(), collect);
+        canvas._GraphicsAt = _GraphicsGeneration;
+        canvas._HierarchyAt = Transform::HierarchyGeneration();
+    }
+    return canvas._Graphics;
+}
 
 void UiSystem::SortCanvases() const {
     // Insertion sort: stable (ties keep their enabling order), in place and linear when the
@@ -135,11 +151,12 @@ void UiSystem::SortCanvases() const {
 
 void UiSystem::BuildOverlay(OverlayBatch& batch) {
     SortCanvases();
-    auto draw = [&batch](Graphic& graphic) {
-        if (graphic.DrawColor().a > 0) graphic.Draw(batch);
-    };
-    for (const Canvas* canvas : _Canvases) {
-        if (Drawable(canvas)) Walk(canvas->GetTransform(), draw);
+    for (Canvas* canvas : _Canvases) {
+        if (!Drawable(canvas)) continue;
+        for (Graphic* graphic : GraphicsOf(*canvas)) {
+            // Destroyed this frame: still listed until its teardown.
+            if (graphic->IsActiveAndEnabled() && graphic->DrawColor().a > 0) graphic->Draw(batch);
+        }
     }
 }
 
@@ -147,12 +164,12 @@ Graphic* UiSystem::Raycast(Vector2 screenPoint) const {
     SortCanvases();
     for (auto it = _Canvases.rbegin(); it != _Canvases.rend(); ++it) {
         if (!Drawable(*it)) continue;
-        Graphic* top = nullptr;
-        auto test = [&](Graphic& graphic) {
-            if (graphic.RaycastTarget && graphic.HitTest(screenPoint)) top = &graphic;
-        };
-        Walk((*it)->GetTransform(), test);
-        if (top != nullptr) return top;
+        const std::vector<Graphic*>& graphics = GraphicsOf(**it);
+        for (auto graphic = graphics.rbegin(); graphic != graphics.rend(); ++graphic) {
+            if ((*graphic)->IsActiveAndEnabled() && (*graphic)->RaycastTarget && (*graphic)->HitTest(screenPoint)) {
+                return *graphic;
+            }
+        }
     }
     return nullptr;
 }
@@ -161,12 +178,12 @@ void UiSystem::RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& out) const
     SortCanvases();
     for (auto it = _Canvases.rbegin(); it != _Canvases.rend(); ++it) {
         if (!Drawable(*it)) continue;
-        const std::size_t first = out.size();
-        auto test = [&](Graphic& graphic) {
-            if (graphic.RaycastTarget && graphic.HitTest(screenPoint)) out.push_back(&graphic);
-        };
-        Walk((*it)->GetTransform(), test);
-        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        const std::vector<Graphic*>& graphics = GraphicsOf(**it);
+        for (auto graphic = graphics.rbegin(); graphic != graphics.rend(); ++graphic) {
+            if ((*graphic)->IsActiveAndEnabled() && (*graphic)->RaycastTarget && (*graphic)->HitTest(screenPoint)) {
+                out.push_back(*graphic);
+            }
+        }
     }
 }
 

@@ -37,7 +37,10 @@
 // Drawing. BuildOverlay draws the root canvases in sort order and, inside each, active
 // objects in hierarchy order (an object's graphics in component order, then its children),
 // so children draw over their parents. Inactive subtrees cost nothing; disabled graphics and
-// graphics whose colour times tint has zero alpha are skipped.
+// graphics whose colour times tint has zero alpha are skipped. Each canvas keeps the list of
+// its enabled graphics in that order, remade only when a graphic is enabled or disabled, a
+// canvas comes or goes, or a parent or sibling order changes, so a frame does not walk the
+// tree; raycasts read the same lists backwards.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -98,6 +101,10 @@ public:
 
     void BeginFrame(Scene&) override { ProcessPointers(); }
 
+    // A graphic started or stopped drawing (its enable and disable hooks call this): the
+    // canvases' lists of graphics are remade before they are next used.
+    void GraphicsChanged() { ++_GraphicsGeneration; }
+
 private:
     friend class Canvas;
 
@@ -126,10 +133,14 @@ private:
     const PointerState* FindPointer(int id) const;
     void Process(PointerState& pointer);
     SceneObject* HitObject(Vector2 screenPoint) const;
+    // The canvas's enabled graphics in draw order, remade when a graphic, a canvas or the
+    // hierarchy changed since they were last made.
+    const std::vector<Graphic*>& GraphicsOf(Canvas& canvas) const;
 
     // Sorted lazily (sort orders are public fields), hence mutable.
     mutable std::vector<Canvas*> _Canvases;
     std::vector<PointerState> _Pointers;
+    std::uint64_t _GraphicsGeneration = 1;
     // Read by the overlay subscription, which may outlive this system during scene teardown.
     std::shared_ptr<bool> _Alive = std::make_shared<bool>(true);
 };

@@ -316,6 +316,69 @@ TEST_F(RenderSystemTest, SunShadowGathersCastersOnlyWhenTheSunCastsThem) {
     EXPECT_EQ(System().Stats().ShadowCasters, 0);
 }
 
+// A root with several renderers (a vehicle and its parts) is culled as a block first; what
+// each part reports must be what the same cube reports standing alone.
+TEST_F(RenderSystemTest, PartsOfOneRootAreSeenExactlyAsTheSameCubesAlone) {
+    AddCamera({0, 0, 0});
+    engine::SceneObject& vehicle = CurrentScene().CreateObject("Vehicle");
+    const Vector3 offsets[] = {{0, 0, 0}, {2, 0, 0}, {-2, 0, 0}, {0, 1, 0}};
+    std::vector<engine::MeshRenderer*> parts, alone;
+    for (const Vector3& offset : offsets) {
+        engine::SceneObject& part = CurrentScene().CreateObject("Part");
+        part.GetTransform().SetParent(&vehicle.GetTransform(), false);
+        part.GetTransform().SetLocalPosition(offset);
+        part.AddComponent<engine::MeshFilter>().SharedMesh = Cube.get();
+        parts.push_back(&part.AddComponent<engine::MeshRenderer>());
+        alone.push_back(&AddCube(offset));
+    }
+    constexpr int Some = -1; // some parts but not all
+    struct Case {
+        Vector3 Position; // of the vehicle root
+        float Yaw;        // degrees
+        Vector3 Moved;    // where the last part sits relative to the root this frame
+        int Visible;      // parts seen
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, 0, {0, 1, 0}, 4},        // ahead
+        {{0, 0, -10}, 0, {0, 1, 0}, 0},       // behind: the whole block is skipped
+        {{11, 0, 10}, 0, {0, 1, 0}, Some},    // across the right edge of the view
+        {{0, 0, -1.5f}, 90, {0, 1, 0}, Some}, // turned, one part reaches past the camera
+        {{40, 0, 10}, 0, {0, 1, 0}, 0},       // far to the right
+        {{0, 0, -10}, 0, {0, 1, 0.4f}, 0},    // behind, a part moved a little
+        {{0, 0, 10}, 0, {0, 1.3f, 0.2f}, 4},  // back in view in one frame
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const engine::Quaternion rotation = engine::math::Euler(Vector3(0, c.Yaw, 0));
+        vehicle.GetTransform().SetPositionAndRotation(c.Position, rotation);
+        parts.back()->GetTransform().SetLocalPosition(c.Moved);
+        for (std::size_t k = 0; k < alone.size(); ++k) {
+            const Vector3 local = k + 1 == alone.size() ? c.Moved : offsets[k];
+            alone[k]->GetTransform().SetPositionAndRotation(c.Position + rotation * local, rotation);
+        }
+        Frames(1);
+        int seen = 0;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            EXPECT_EQ(parts[k]->IsVisible(), alone[k]->IsVisible()) << "case " << i << ", part " << k;
+            seen += parts[k]->IsVisible() ? 1 : 0;
+        }
+        if (c.Visible == Some) {
+            EXPECT_GT(seen, 0) << "case " << i;
+            EXPECT_LT(seen, 4) << "case " << i;
+        } else {
+            EXPECT_EQ(seen, c.Visible) << "case " << i;
+        }
+        EXPECT_EQ(System().Stats().VisibleRenderers, 2 * seen) << "case " << i;
+    }
+    // A part knocked off becomes a root of its own and is culled on its own from then on.
+    vehicle.GetTransform().SetPosition({0, 0, -10});
+    parts[1]->GetTransform().SetParent(nullptr, true);
+    parts[1]->GetTransform().SetPosition({0, 0, 10});
+    Frames(1);
+    EXPECT_TRUE(parts[1]->IsVisible());
+    EXPECT_FALSE(parts[0]->IsVisible());
+}
+
 TEST_F(RenderSystemTest, EffectsSimulateUnseenButArePackedOnlyWhenSeen) {
     AddCamera({0, 0, 0});
     engine::SceneObject& object = CurrentScene().CreateObject("Smoke");

@@ -253,6 +253,43 @@ TEST_F(UiSystemTest, RaycastsFindTheTopmostTarget) {
     EXPECT_EQ(Ui().Raycast({95, 95}), &under);
 }
 
+// Each canvas keeps its list of graphics between frames; every kind of change made after a
+// frame was drawn must show in the next one, in draw order, and in what raycasts hit.
+TEST_F(UiSystemTest, TheKeptListsOfGraphicsFollowEveryChangeBetweenFrames) {
+    Canvas& canvas = MakeCanvas();
+    Image& red = MakeImage("Red", canvas, {0, 0}, {10, 10}, Red);
+    Image& green = MakeImage("Green", red, {0, 0}, {5, 5}, Green);
+    Image& blue = MakeImage("Blue", canvas, {0, 0}, {10, 10}, Blue);
+    EXPECT_EQ(TintsOfQuads(Build()), (std::vector<Color>{Red, Green, Blue}));
+    Image* grey = nullptr;
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        std::vector<Color> Drawn;
+    };
+    const Step steps[] = {
+        {"a sibling moved first", [&] { blue.GetTransform().SetAsFirstSibling(); }, {Blue, Red, Green}},
+        {"a child deactivated", [&] { green.GetObject().SetActive(false); }, {Blue, Red}},
+        {"and activated again", [&] { green.GetObject().SetActive(true); }, {Blue, Red, Green}},
+        {"a parent's image disabled", [&] { red.SetEnabled(false); }, {Blue, Green}},
+        {"and enabled again", [&] { red.SetEnabled(true); }, {Blue, Red, Green}},
+        {"a child moved to another parent",
+         [&] { green.GetTransform().SetParent(&blue.GetTransform(), false); },
+         {Blue, Green, Red}},
+        {"an image added", [&] { grey = &MakeImage("Grey", red, {0, 0}, {10, 10}, Grey); }, {Blue, Green, Red, Grey}},
+        {"an image's colour made clear", [&] { grey->Color.a = 0; }, {Blue, Green, Red}},
+        {"a parent destroyed with its child", [&] { blue.GetObject().GetScene().Destroy(blue.GetObject()); }, {Red}},
+    };
+    for (const Step& step : steps) {
+        step.Change();
+        EXPECT_EQ(TintsOfQuads(Build()), step.Drawn) << step.Name;
+    }
+    // The clear grey image drawn last still catches the pointer; with it gone, the red one does.
+    EXPECT_EQ(Ui().Raycast({2, 2}), grey);
+    grey->GetObject().SetActive(false);
+    EXPECT_EQ(Ui().Raycast({2, 2}), &red);
+}
+
 struct FeedStep {
     int Id;
     Vector2 Position;

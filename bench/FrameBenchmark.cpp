@@ -1,0 +1,277 @@
+// What one frame of the game costs with a crowd in view: the test track as it ships (its car,
+// the truck, props, HUD and sounds on the null audio output) and 19 more cars in front of
+// the player's car, each turning circles at 70 % throttle and full lock, so the player's
+// chase camera sees 20 cars with their smoke, skid marks and lamps. Every quality level
+// (settings/QualitySettings), on two back ends:
+//   gl:1  OpenGL into a 1280 x 720 offscreen image (here Mesa's llvmpipe, so rasterising is
+//         CPU work too); skipped when no GL context can be made;
+//   gl:0  the null back end: the engine's and the game's own work alone.
+// Each frame is timed on its own after a warm-up; the figures are medians over the timed
+// frames: the main thread's CPU time (the goal: at most 3 ms at Medium), the process's CPU time
+// (with GL, llvmpipe's threads too), the wall clock (each frame waits for the driver) and the
+// heap allocations of the frame (this program's operator new counts them; the driver's own
+// mallocs are not seen).
+// A summary table follows the benchmark's own lines; run it as a fresh process:
+//   build/bench/FrameBenchmark
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <new>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/BenchmarkMain.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/BuildList.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/Resources.h"
+#include "engine/input/InputMap.h"
+#include "engine/input/InputService.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/ui/PointerBridge.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/B.h"
+#include "game/core/CarController.h"
+#include "game/game/GameTypes.h"
+#include "game/player/ScriptedCarControl.h"
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+} // namespace
+
+// Counts every heap allocation of this program.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr float FrameSeconds = 1.f / 60;
+constexpr int WarmUpFrames = 120; // 2 s: engines started, the circles and their smoke under way
+constexpr int TimedFrames = 120;
+constexpr int CarsInView = 20;    // the player's car and the crowd
+constexpr float GoalMs = 3.f;     // main-thread CPU per frame at Medium
+
+double Seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// 19 cars in four rows across the road ahead of the player's car (which stands at the start
+// facing +Z), or as far behind it, out of its camera's sight; each turns tight circles on its
+// spot.
+std::vector<engine::SceneObject*> PlaceCrowd(const engine::Vector3& player, bool ahead) {
+    const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/Car");
+    std::vector<engine::SceneObject*> cars;
+    const int columns[] = {4, 5, 5, 5};
+    int placed = 0;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < columns[row] && placed < CarsInView - 1; ++column, ++placed) {
+            const float x = player.x + 2.5f + 12.f * (static_cast<float>(column) - (columns[row] - 1) * 0.5f);
+            const float z = ahead ? player.z + 22.f + 14.f * static_cast<float>(row)
+                                  : player.z - 30.f - 14.f * static_cast<float>(row);
+            engine::SceneObject* root = engine::Instantiate(prefab);
+            root->GetTransform().SetPositionAndRotation(
+                {x, 0.1f, z}, engine::math::Euler(engine::Vector3(0.f, 90.f * static_cast<float>(placed % 4), 0.f)));
+            auto& driver = root->AddComponent<game::ScriptedCarControl>();
+            game::ScriptedControlEntry circle;
+            circle.Acceleration = 0.7f; // over half starts the engine
+            circle.Horizontal = placed % 2 == 0 ? 1.f : -1.f;
+            driver.Entries = {circle};
+            root->GetComponent<game::CarController>()->CarControl = &driver;
+            cars.push_back(root);
+        }
+    }
+    return cars;
+}
+
+bool AnyVisible(const engine::SceneObject& root) {
+    for (const engine::MeshRenderer* renderer : root.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (renderer->IsVisible()) return true;
+    }
+    return false;
+}
+
+void Frame(engine::Runtime& runtime, engine::Window* window) {
+    runtime.Tick(FrameSeconds);
+    if (window != nullptr) window->Present();
+}
+
+// A timed frame, a function of its own so that an instruction count can be limited to it:
+//   valgrind --tool=callgrind --toggle-collect='*TimedFrame*' build/bench/FrameBenchmark ...
+[[gnu::noinline]] void TimedFrame(engine::Runtime& runtime, engine::Window* window) { Frame(runtime, window); }
+
+struct Figures {
+    std::string Level;
+    double ThreadMs = 0, ProcessMs = 0, WallMs = 0;
+    double CarsSeen = 0;
+    double MeanSpeed = 0; // km/h over the crowd at the end
+    double Allocations = 0;
+};
+// By level, back end (1: GL) and whether the crowd is ahead (1) or behind.
+std::map<std::tuple<int, int, int>, Figures>& Results() {
+    static std::map<std::tuple<int, int, int>, Figures> results;
+    return results;
+}
+
+void BM_FrameWithCarsInView(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const bool gl = state.range(1) != 0;
+    const bool ahead = state.range(2) != 0;
+    engine::Resources::UnloadAll();
+    game::B::Reset();
+    engine::QualitySettings::Reset();
+    if (level >= engine::QualitySettings::LevelCount()) {
+        state.SkipWithError("no such quality level");
+        return;
+    }
+    engine::QualitySettings::SetLevel(level);
+    const std::string levelName = engine::QualitySettings::Current().Name;
+    state.SetLabel(levelName);
+
+    engine::Window window;
+    if (gl) {
+        engine::WindowConfig config;
+        config.Offscreen = true;
+        config.Width = 1280;
+        config.Height = 720;
+        if (!window.Open(config)) {
+            state.SkipWithError("no OpenGL context");
+            return;
+        }
+        engine::RenderSystem::SetDefaultBackEnd(&window.BackEnd());
+    }
+    engine::UiSystem::SetScreenSize({1280, 720});
+    engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
+    engine::Runtime& runtime = engine::Runtime::Get();
+    runtime.Reset();
+    engine::BuildList::InstallInto(runtime);
+    engine::InputSystem::Reset();
+    engine::InputSystem::SetMap(engine::InputMap::Load());
+    if (!runtime.LoadSceneNow("TestTrack")) {
+        state.SkipWithError("the test track does not load");
+        return;
+    }
+    engine::Scene& scene = runtime.ActiveScene();
+    scene.Service<engine::InputService>();
+    scene.Service<engine::AudioSystem>();
+    scene.Service<engine::RenderSystem>();
+    scene.Service<engine::PointerBridge>();
+    scene.Service<engine::UiSystem>();
+    const engine::SceneObject* player = scene.Find("Car");
+    if (player == nullptr) {
+        state.SkipWithError("the test track has no car named Car");
+        return;
+    }
+    std::vector<engine::SceneObject*> cars = PlaceCrowd(player->GetTransform().Position(), ahead);
+    cars.push_back(const_cast<engine::SceneObject*>(player));
+
+    for (int i = 0; i < WarmUpFrames; ++i) Frame(runtime, gl ? &window : nullptr);
+    std::vector<double> thread, process, wall, seen, allocations;
+    for (auto _ : state) {
+        for (int i = 0; i < TimedFrames; ++i) {
+            const double thread0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+            const double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+            const double wall0 = Seconds(CLOCK_MONOTONIC);
+            const long allocations0 = Allocations.load(std::memory_order_relaxed);
+            TimedFrame(runtime, gl ? &window : nullptr);
+            allocations.push_back(static_cast<double>(Allocations.load(std::memory_order_relaxed) - allocations0));
+            thread.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3);
+            process.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3);
+            wall.push_back((Seconds(CLOCK_MONOTONIC) - wall0) * 1e3);
+            seen.push_back(static_cast<double>(std::count_if(
+                cars.begin(), cars.end(), [](const engine::SceneObject* car) { return AnyVisible(*car); })));
+        }
+        state.SetIterationTime(Median(wall) * 1e-3 * TimedFrames);
+    }
+    double speeds = 0;
+    for (const engine::SceneObject* car : cars) {
+        if (const auto* body = car->GetComponent<engine::Rigidbody>()) speeds += glm::length(body->Velocity()) * 3.6;
+    }
+    Figures figures{levelName,         Median(thread), Median(process), Median(wall), Median(seen),
+                    speeds / static_cast<double>(cars.size()), Median(allocations)};
+    Results()[{level, gl ? 1 : 0, ahead ? 1 : 0}] = figures;
+    const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
+    state.counters["thread_cpu_ms"] = figures.ThreadMs;
+    state.counters["process_cpu_ms"] = figures.ProcessMs;
+    state.counters["wall_ms"] = figures.WallMs;
+    state.counters["cars_in_view"] = figures.CarsSeen;
+    state.counters["mean_kmh"] = figures.MeanSpeed;
+    state.counters["allocations_per_frame"] = figures.Allocations;
+    state.counters["renderers"] = stats.Renderers;
+    state.counters["visible_renderers"] = stats.VisibleRenderers;
+    state.counters["particles"] = stats.Particles;
+
+    runtime.Reset();
+    engine::RenderSystem::SetDefaultBackEnd(nullptr);
+    window.Close();
+    engine::InputSystem::Reset();
+    engine::QualitySettings::Reset();
+}
+
+BENCHMARK(BM_FrameWithCarsInView)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}, {1}})
+    ->ArgNames({"level", "gl", "ahead"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The same crowd behind the player's car: what 19 cars out of sight still cost.
+BENCHMARK(BM_FrameWithCarsInView)
+    ->Args({1, 0, 0})
+    ->ArgNames({"level", "gl", "ahead"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void PrintSummary() {
+    std::printf("\nthe test track with %d cars in view, ms per frame (median of %d frames)\n", CarsInView,
+                TimedFrames);
+    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | allocations | CPU / goal\n");
+    for (const auto& [key, figures] : Results()) {
+        const auto [level, gl, ahead] = key;
+        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %11.0f | %.2f\n", figures.Level.c_str(),
+                    gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind", figures.ThreadMs, figures.ProcessMs,
+                    figures.WallMs, figures.CarsSeen, figures.Allocations, figures.ThreadMs / GoalMs);
+    }
+    std::printf("goal: at most %.0f ms of main-thread CPU per frame at Medium\n", GoalMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetEchoToStderr(false);
+    game::RegisterGameTypes();
+    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
+    return bench::RunThenSummarise(argc, argv, PrintSummary);
+}
