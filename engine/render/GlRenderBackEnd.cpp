@@ -83,6 +83,14 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
         _Gl.CompileShader(shader);
         GLint ok = 0;
         _Gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok) {
+            char text[2048] = {};
+            _Gl.GetShaderInfoLog(shader, sizeof(text), nullptr, text);
+            if (text[0] != 0) {
+                _ShaderLog += std::string(name) + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                              " shader: " + text + "\n";
+            }
+        }
         if (!ok) {
             char text[2048] = {};
             _Gl.GetShaderInfoLog(shader, sizeof(text), nullptr, text);
@@ -107,6 +115,11 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
     _Gl.DeleteShader(fs);
     GLint ok = 0;
     _Gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) {
+        char text[2048] = {};
+        _Gl.GetProgramInfoLog(program, sizeof(text), nullptr, text);
+        if (text[0] != 0) _ShaderLog += std::string(name) + " program: " + text + "\n";
+    }
     if (!ok) {
         char text[2048] = {};
         _Gl.GetProgramInfoLog(program, sizeof(text), nullptr, text);
@@ -459,6 +472,12 @@ void GlRenderBackEnd::ResizeShadowMap(int resolution) {
     _Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
                    GL_UNSIGNED_INT, nullptr);
     _Gl.BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlRenderBackEnd::CheckPass(const char* pass) {
+    if (!_PassChecks) return;
+    const GLenum error = _Gl.GetError();
+    if (error != GL_NO_ERROR) Log::Error("Renderer: OpenGL error " + std::to_string(error) + " in the " + pass + " pass");
 }
 
 GlRenderBackEnd::GpuMesh* GlRenderBackEnd::Upload(const Mesh& mesh) {
@@ -974,8 +993,11 @@ void GlRenderBackEnd::DrawTrails(const RenderView& view) {
 
 void GlRenderBackEnd::DrawView(const RenderView& view) {
     const bool shadow = view.Shadow != nullptr && SupportsShadows() && !view.Shadow->Casters.empty();
+    CheckPass("frame start");
     if (shadow) DrawShadowMap(*view.Shadow);
+    CheckPass("shadow map");
     if (view.Clear == CameraClear::Sky) UpdateEnvironment(view);
+    CheckPass("reflection cube");
 
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, ViewTarget());
     glm::ivec4 r = view.Viewport;
@@ -1076,14 +1098,19 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     }
     _Gl.ActiveTexture(GL_TEXTURE0);
 
+    CheckPass("view setup");
     DrawItems(view.Opaque, false);
+    CheckPass("opaque");
     DrawLightPasses(view);
+    CheckPass("local light");
     if (view.Clear == CameraClear::Sky) DrawSky(view);
+    CheckPass("sky");
     if (!view.Transparent.empty()) {
         _Gl.UseProgram(_Lit.Id);
         _Gl.Uniform1i(_Lit.LightCount, lights);
         DrawItems(view.Transparent, true);
     }
+    CheckPass("transparent");
     if (!view.Trails.empty()) {
         _Gl.Enable(GL_BLEND);
         _Gl.DepthMask(GL_FALSE);
@@ -1093,7 +1120,9 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
         _Gl.DepthMask(GL_TRUE);
         _Gl.Disable(GL_BLEND);
     }
+    CheckPass("trail");
     ResolveView(r);
+    CheckPass("resolve");
     if (!view.Particles.empty()) {
         // With the view's depth readable, particles do their own depth test (and fade near
         // surfaces), drawing into the colour alone.
@@ -1115,7 +1144,9 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
         _Gl.BindTexture(GL_TEXTURE_2D, 0);
         _Gl.ActiveTexture(GL_TEXTURE0);
     }
+    CheckPass("particle");
     ToneMapView(view, r);
+    CheckPass("tone map");
     _Gl.Disable(GL_SCISSOR_TEST);
     _Gl.BindVertexArray(0);
 }
@@ -1158,6 +1189,7 @@ void GlRenderBackEnd::DrawOverlay(const OverlayBatch& batch) {
     _Gl.Disable(GL_BLEND);
     _Gl.Enable(GL_DEPTH_TEST);
     _Gl.BindVertexArray(0);
+    CheckPass("overlay");
 }
 
 void GlRenderBackEnd::EndFrame() {

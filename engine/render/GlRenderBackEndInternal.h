@@ -57,6 +57,8 @@ public:
     void DrawView(const RenderView& view) override;
     void DrawOverlay(const OverlayBatch& batch) override;
     void EndFrame() override;
+    void SetPassChecks(bool enabled) override { _PassChecks = enabled; }
+    const std::string& ShaderLog() const override { return _ShaderLog; }
 
 private:
     struct GpuMesh {
@@ -111,6 +113,8 @@ private:
     // `fragmentPrelude` (optional) goes between the version header and the fragment source.
     GLuint Compile(const char* vertex, const char* fragment, const char* name, std::string& failure,
                    const char* fragmentPrelude = nullptr);
+    // With pass checks on: one error line for a device fault raised since the last check.
+    void CheckPass(const char* pass);
     GpuMesh* Upload(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
     void SweepCaches();
@@ -165,6 +169,8 @@ private:
     bool _ShadowsEnabled = true;
     bool _Released = false;
     bool _ReportedError = false;
+    bool _PassChecks = false;
+    std::string _ShaderLog;
     std::uint64_t _Frames = 0;
 
     LitProgram _Lit;
