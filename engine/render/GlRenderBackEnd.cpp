@@ -477,7 +477,9 @@ void GlRenderBackEnd::ResizeShadowMap(int resolution) {
 void GlRenderBackEnd::CheckPass(const char* pass) {
     if (!_PassChecks) return;
     const GLenum error = _Gl.GetError();
-    if (error != GL_NO_ERROR) Log::Error("Renderer: OpenGL error " + std::to_string(error) + " in the " + pass + " pass");
+    if (error != GL_NO_ERROR) {
+        Log::Error("Renderer: OpenGL error " + std::to_string(error) + " in the " + pass + " pass");
+    }
 }
 
 GlRenderBackEnd::GpuMesh* GlRenderBackEnd::Upload(const Mesh& mesh) {
