@@ -363,10 +363,10 @@ void GlRenderBackEnd::Release() {
 }
 
 bool GlRenderBackEnd::PrepareViewImage(glm::ivec2 size, int samples) {
-    if (_Image.Framebuffer != 0 && _Image.Size == size && _Image.Samples == samples) return true;
+    if (_Image.Framebuffer != 0 && _Image.Size == size && _Image.Asked == samples) return true;
     ReleaseViewImage();
     _Image.Size = size;
-    _Image.Samples = samples;
+    _Image.Samples = _Image.Asked = samples;
     _Gl.GenTextures(1, &_Image.Color);
     _Gl.BindTexture(GL_TEXTURE_2D, _Image.Color);
     _Gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(_ImageFormat), size.x, size.y, 0, GL_RGBA, _ImageType,

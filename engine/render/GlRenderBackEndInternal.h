@@ -199,6 +199,7 @@ private:
         GLuint Multisampled = 0, SampledColor = 0, SampledDepth = 0;
         glm::ivec2 Size{0, 0}; // pixels, as allocated
         int Samples = 0;       // as allocated, 0: none
+        int Asked = 0;         // as asked for (more than allocated where the device refused them)
         float Scale = 1;       // this frame's
         bool Active = false;   // this frame draws its views here
     } _Image;
