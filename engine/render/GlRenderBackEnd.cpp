@@ -317,8 +317,8 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
 
     // A black cube stands in for the sky's until one is drawn (samplers need a complete texture).
     const std::uint8_t black[4] = {0, 0, 0, 255};
-    _Gl.GenTextures(1, &_WhiteCube);
-    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, _WhiteCube);
+    _Gl.GenTextures(1, &_BlackCube);
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, _BlackCube);
     for (int face = 0; face < 6; ++face) {
         _Gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
     }
@@ -353,7 +353,7 @@ void GlRenderBackEnd::Release() {
     for (GLuint buffer : {_ParticleBuffer, _TrailBuffer, _OverlayVertices, _OverlayIndices}) {
         if (buffer != 0) _Gl.DeleteBuffers(1, &buffer);
     }
-    for (GLuint texture : {_White, _WhiteCube, _ShadowMap, _Environment}) {
+    for (GLuint texture : {_White, _BlackCube, _ShadowMap, _Environment}) {
         if (texture != 0) _Gl.DeleteTextures(1, &texture);
     }
     for (GLuint framebuffer : {_ShadowFramebuffer, _EnvironmentFramebuffer}) {
@@ -1051,7 +1051,7 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     _Gl.Uniform1i(_Lit.HasEnvironment, environment ? 1 : 0);
     _Gl.Uniform1f(_Lit.EnvironmentMips, environment ? std::log2(static_cast<float>(_EnvironmentSize)) : 0.f);
     _Gl.ActiveTexture(GL_TEXTURE2);
-    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, environment ? _Environment : _WhiteCube);
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, environment ? _Environment : _BlackCube);
     _Gl.Uniform1i(_Lit.HasSun, view.Sun != nullptr ? 1 : 0);
     if (view.Sun != nullptr) {
         const glm::vec3 d = glm::normalize(view.Sun->Direction);

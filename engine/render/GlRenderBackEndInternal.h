@@ -185,7 +185,7 @@ private:
     GLuint _ParticleVao = 0, _ParticleBuffer = 0;
     GLuint _TrailVao = 0, _TrailBuffer = 0;
     GLuint _OverlayVao = 0, _OverlayVertices = 0, _OverlayIndices = 0;
-    GLuint _White = 0, _WhiteCube = 0;
+    GLuint _White = 0, _BlackCube = 0;
     GLuint _ShadowFramebuffer = 0, _ShadowMap = 0;
     int _ShadowResolution = 1024; // texels a side of _ShadowMap
     int _ShadowTaps = -1;         // the filter the lit shader holds; -1: unknown
