@@ -36,6 +36,7 @@ public:
     float Far = 1000;       // m, > Near
     CameraClear Clear = CameraClear::Sky;
     engine::Color ClearColor{0.19f, 0.30f, 0.47f, 1};
+    float Exposure = 1; // scales the light the camera sees before the display curve, 0.05..20
     float Depth = 0;                          // drawing order among cameras, lowest first
     LayerMask CullingMask = LayerMask::All(); // layers this camera draws
     glm::vec4 Viewport{0, 0, 1, 1};           // x, y, width, height as fractions of the screen
@@ -75,6 +76,7 @@ public:
         type.Field("Far", &Camera::Far);
         type.Field("Clear", &Camera::Clear);
         type.Field("ClearColor", &Camera::ClearColor);
+        type.Field("Exposure", &Camera::Exposure);
         type.Field("Depth", &Camera::Depth);
         type.Field("CullingMask", &Camera::CullingMask);
         type.Field("Viewport", &Camera::Viewport);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/exponential.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/render/GlShadersInternal.h"
@@ -26,7 +30,35 @@ static_assert(sizeof(OverlayVertex) == 32, "the overlay shader reads vec2, vec2,
 
 constexpr int MeshStride = 8;             // floats per vertex: position, normal, uv
 constexpr std::uint64_t SweepEvery = 240; // frames between frees of dead GPU copies
-constexpr float ShadowBiasMetres = 0.04f; // depth bias of the sun shadow, in world units
+constexpr float ShadowBiasMetres = 0.02f; // depth bias of the sun shadow, in world units
+constexpr float ShadowNormalTexels = 1.5f; // shadow-map texels the map is read off the surface
+constexpr float ShadowFilterTexels = 1.6f; // radius of the filter's disc, in shadow-map texels
+constexpr int MaxShadowTaps = 16;         // must match uShadowDisc in the lit shader
+
+constexpr float AmbientSaturation = 0.5f; // share of the sky's tint kept in the light it gives
+
+// Content colours are sRGB; the shaders light in linear light.
+glm::vec3 Linear(const Color& c) {
+    return glm::vec3(std::pow(std::max(c.r, 0.f), 2.2f), std::pow(std::max(c.g, 0.f), 2.2f),
+                     std::pow(std::max(c.b, 0.f), 2.2f));
+}
+
+// A light's colour times its intensity: the brightest channel is taken as the intensity, the
+// others as the tint, which is sRGB like every authored colour.
+glm::vec3 LinearLight(const glm::vec3& light) {
+    const float intensity = std::max({light.x, light.y, light.z});
+    if (intensity <= 0.f) return glm::vec3(0.f);
+    const glm::vec3 tint = light / intensity;
+    return glm::pow(tint, glm::vec3(2.2f)) * intensity;
+}
+
+// Light from the whole sky and ground: their colour with part of its tint, so that shaded
+// paint keeps its own colour rather than taking on the sky's blue.
+glm::vec3 AmbientLight(const Color& c, float intensity) {
+    const glm::vec3 linear = Linear(c);
+    const float luminance = glm::dot(linear, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    return glm::mix(glm::vec3(luminance), linear, AmbientSaturation) * intensity;
+}
 
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
@@ -44,12 +76,21 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
                                   : "#version 330 core\n";
     auto stage = [&](GLenum type, const char* source) -> GLuint {
         const GLuint shader = _Gl.CreateShader(type);
-        const char* prelude = type == GL_FRAGMENT_SHADER && fragmentPrelude != nullptr ? fragmentPrelude : "";
-        const char* parts[3] = {header, prelude, source};
-        _Gl.ShaderSource(shader, 3, parts, nullptr);
+        const bool fragment = type == GL_FRAGMENT_SHADER;
+        const char* prelude = fragment && fragmentPrelude != nullptr ? fragmentPrelude : "";
+        const char* parts[4] = {header, fragment ? GlShaders::ColorSpace : "", prelude, source};
+        _Gl.ShaderSource(shader, 4, parts, nullptr);
         _Gl.CompileShader(shader);
         GLint ok = 0;
         _Gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok) {
+            char text[2048] = {};
+            _Gl.GetShaderInfoLog(shader, sizeof(text), nullptr, text);
+            if (text[0] != 0) {
+                _ShaderLog += std::string(name) + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                              " shader: " + text + "\n";
+            }
+        }
         if (!ok) {
             char text[2048] = {};
             _Gl.GetShaderInfoLog(shader, sizeof(text), nullptr, text);
@@ -74,6 +115,11 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
     _Gl.DeleteShader(fs);
     GLint ok = 0;
     _Gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) {
+        char text[2048] = {};
+        _Gl.GetProgramInfoLog(program, sizeof(text), nullptr, text);
+        if (text[0] != 0) _ShaderLog += std::string(name) + " program: " + text + "\n";
+    }
     if (!ok) {
         char text[2048] = {};
         _Gl.GetProgramInfoLog(program, sizeof(text), nullptr, text);
@@ -95,7 +141,9 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Sky.Id = _LightPass.Id ? Compile(GlShaders::Sky.Vertex, GlShaders::Sky.Fragment, "sky", failure) : 0;
     _Particle.Id = _Sky.Id ? Compile(GlShaders::Particle.Vertex, GlShaders::Particle.Fragment, "particle", failure) : 0;
     _Trail.Id = _Particle.Id ? Compile(GlShaders::Trail.Vertex, GlShaders::Trail.Fragment, "trail", failure) : 0;
-    _Overlay.Id = _Trail.Id ? Compile(GlShaders::Overlay.Vertex, GlShaders::Overlay.Fragment, "overlay", failure) : 0;
+    _ToneMap.Id = _Trail.Id ? Compile(GlShaders::ToneMap.Vertex, GlShaders::ToneMap.Fragment, "tone map", failure) : 0;
+    _Overlay.Id =
+        _ToneMap.Id ? Compile(GlShaders::Overlay.Vertex, GlShaders::Overlay.Fragment, "overlay", failure) : 0;
     if (_Overlay.Id == 0) return false;
 
     const GLuint lit = _Lit.Id;
@@ -139,6 +187,13 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Lit.ShadowMap = u(lit, "uShadowMap");
     _Lit.ShadowTexel = u(lit, "uShadowTexel");
     _Lit.ShadowBias = u(lit, "uShadowBias");
+    _Lit.ShadowTaps = u(lit, "uShadowTaps");
+    _Lit.ShadowDisc = u(lit, "uShadowDisc");
+    _Lit.ShadowNormalOffset = u(lit, "uShadowNormalOffset");
+    _Lit.Reflectivity = u(lit, "uReflectivity");
+    _Lit.HasEnvironment = u(lit, "uHasEnvironment");
+    _Lit.Environment = u(lit, "uEnvironment");
+    _Lit.EnvironmentMips = u(lit, "uEnvironmentMips");
     _Depth.Model = u(_Depth.Id, "uModel");
     _Depth.ViewProjection = u(_Depth.Id, "uViewProjection");
     _Sky.InverseViewProjection = u(_Sky.Id, "uInverseViewProjection");
@@ -157,6 +212,12 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Particle.Texture = u(_Particle.Id, "uTexture");
     _Particle.Color = u(_Particle.Id, "uColor");
     _Particle.Soft = u(_Particle.Id, "uSoft");
+    _Particle.DepthFade = u(_Particle.Id, "uDepthFade");
+    _Particle.SceneDepth = u(_Particle.Id, "uSceneDepth");
+    _Particle.DepthToDistance = u(_Particle.Id, "uDepthToDistance");
+    _ToneMap.Source = u(_ToneMap.Id, "uSource");
+    _ToneMap.Image = u(_ToneMap.Id, "uImage");
+    _ToneMap.Exposure = u(_ToneMap.Id, "uExposure");
     _Trail.ViewProjection = u(_Trail.Id, "uViewProjection");
     _Trail.CameraPosition = u(_Trail.Id, "uCameraPosition");
     _Trail.Texture = u(_Trail.Id, "uTexture");
@@ -168,10 +229,16 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Overlay.Dilate = u(_Overlay.Id, "uDilate");
     _Overlay.Soften = u(_Overlay.Id, "uSoften");
 
-    // Samplers: unit 0 the surface texture, unit 1 the shadow map.
+    // Samplers: unit 0 the surface texture, unit 1 the shadow map, unit 2 the sky's cube (the
+    // lit shader) or the scene's depth (particles).
     _Gl.UseProgram(lit);
     _Gl.Uniform1i(_Lit.Texture, 0);
     _Gl.Uniform1i(_Lit.ShadowMap, 1);
+    _Gl.Uniform1i(_Lit.Environment, 2);
+    _Gl.UseProgram(_Particle.Id);
+    _Gl.Uniform1i(_Particle.SceneDepth, 2);
+    _Gl.UseProgram(_ToneMap.Id);
+    _Gl.Uniform1i(_ToneMap.Image, 0);
     for (GLuint program : {_LightPass.Id, _Particle.Id, _Trail.Id, _Overlay.Id}) {
         _Gl.UseProgram(program);
         _Gl.Uniform1i(u(program, "uTexture"), 0);
@@ -242,6 +309,27 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
         _Gl.DeleteFramebuffers(1, &_ShadowFramebuffer);
         _ShadowFramebuffer = 0;
     }
+    // Linear light needs more than 8 bits: half floats where the context renders into them
+    // (desktop GL always; GLES 3.0 with EXT_color_buffer_float).
+    bool halfFloats = !_Gl.IsEs;
+    if (_Gl.IsEs) {
+        const auto* extensions = reinterpret_cast<const char*>(_Gl.GetString(GL_EXTENSIONS));
+        halfFloats = extensions != nullptr && std::strstr(extensions, "GL_EXT_color_buffer_float") != nullptr;
+    }
+    if (halfFloats) _ImageFormat = GL_RGBA16F, _ImageType = GL_HALF_FLOAT;
+    _Gl.GetIntegerv(GL_MAX_SAMPLES, &_MaxSamples);
+
+    // A black cube stands in for the sky's until one is drawn (samplers need a complete texture).
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    _Gl.GenTextures(1, &_BlackCube);
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, _BlackCube);
+    for (int face = 0; face < 6; ++face) {
+        _Gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    }
+    _Gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    _Gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
     _Gl.BindTexture(GL_TEXTURE_2D, 0);
     return true;
@@ -259,7 +347,8 @@ void GlRenderBackEnd::Release() {
     _Meshes.clear();
     for (auto& [texture, gpu] : _Textures) _Gl.DeleteTextures(1, &gpu.Id);
     _Textures.clear();
-    for (GLuint program : {_Lit.Id, _LightPass.Id, _Depth.Id, _Sky.Id, _Particle.Id, _Trail.Id, _Overlay.Id}) {
+    for (GLuint program :
+         {_Lit.Id, _LightPass.Id, _Depth.Id, _Sky.Id, _Particle.Id, _Trail.Id, _ToneMap.Id, _Overlay.Id}) {
         if (program != 0) _Gl.DeleteProgram(program);
     }
     for (GLuint vao : {_EmptyVao, _ParticleVao, _TrailVao, _OverlayVao}) {
@@ -268,38 +357,116 @@ void GlRenderBackEnd::Release() {
     for (GLuint buffer : {_ParticleBuffer, _TrailBuffer, _OverlayVertices, _OverlayIndices}) {
         if (buffer != 0) _Gl.DeleteBuffers(1, &buffer);
     }
-    for (GLuint texture : {_White, _ShadowMap}) {
+    for (GLuint texture : {_White, _BlackCube, _ShadowMap, _Environment}) {
         if (texture != 0) _Gl.DeleteTextures(1, &texture);
     }
-    if (_ShadowFramebuffer != 0) _Gl.DeleteFramebuffers(1, &_ShadowFramebuffer);
-    ReleaseScaledTarget();
+    for (GLuint framebuffer : {_ShadowFramebuffer, _EnvironmentFramebuffer}) {
+        if (framebuffer != 0) _Gl.DeleteFramebuffers(1, &framebuffer);
+    }
+    ReleaseViewImage();
 }
 
-bool GlRenderBackEnd::PrepareScaledTarget(glm::ivec2 size) {
-    if (_Scaled.Image.Framebuffer != 0 && _Scaled.Size == size) return true;
-    ReleaseScaledTarget();
-    _Scaled.Size = size;
-    if (_Scaled.Image.Create(_Gl, size.x, size.y)) return true;
-    // Draw at full size rather than not at all.
-    ReleaseScaledTarget();
+bool GlRenderBackEnd::PrepareViewImage(glm::ivec2 size, int samples) {
+    if (_Image.Framebuffer != 0 && _Image.Size == size && _Image.Asked == samples) return true;
+    ReleaseViewImage();
+    _Image.Size = size;
+    _Image.Samples = _Image.Asked = samples;
+    _Gl.GenTextures(1, &_Image.Color);
+    _Gl.BindTexture(GL_TEXTURE_2D, _Image.Color);
+    _Gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(_ImageFormat), size.x, size.y, 0, GL_RGBA, _ImageType,
+                   nullptr);
+    _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    _Gl.GenTextures(1, &_Image.Depth);
+    _Gl.BindTexture(GL_TEXTURE_2D, _Image.Depth);
+    _Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                   nullptr);
+    _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    _Gl.BindTexture(GL_TEXTURE_2D, 0);
+    _Gl.GenFramebuffers(1, &_Image.Framebuffer);
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Image.Framebuffer);
+    _Gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _Image.Color, 0);
+    _Gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _Image.Depth, 0);
+    bool complete = _Gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    _Gl.GenFramebuffers(1, &_Image.ColorOnly);
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Image.ColorOnly);
+    _Gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _Image.Color, 0);
+    complete = complete && _Gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete && samples > 1) {
+        _Gl.GenRenderbuffers(1, &_Image.SampledColor);
+        _Gl.BindRenderbuffer(GL_RENDERBUFFER, _Image.SampledColor);
+        _Gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, _ImageFormat, size.x, size.y);
+        _Gl.GenRenderbuffers(1, &_Image.SampledDepth);
+        _Gl.BindRenderbuffer(GL_RENDERBUFFER, _Image.SampledDepth);
+        _Gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        _Gl.GenFramebuffers(1, &_Image.Multisampled);
+        _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Image.Multisampled);
+        _Gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _Image.SampledColor);
+        _Gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _Image.SampledDepth);
+        if (_Gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Draw without anti-aliasing rather than not at all.
+            _Gl.DeleteFramebuffers(1, &_Image.Multisampled);
+            for (GLuint buffer : {_Image.SampledColor, _Image.SampledDepth}) _Gl.DeleteRenderbuffers(1, &buffer);
+            _Image.Multisampled = _Image.SampledColor = _Image.SampledDepth = 0;
+            _Image.Samples = 0;
+        }
+    }
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
+    if (complete) return true;
+    // Draw straight into the framebuffer rather than not at all.
+    ReleaseViewImage();
     return false;
 }
 
-void GlRenderBackEnd::ReleaseScaledTarget() {
-    _Scaled.Image.Release(_Gl);
-    _Scaled.Size = {0, 0};
-    _Scaled.Active = false;
+void GlRenderBackEnd::ReleaseViewImage() {
+    for (GLuint framebuffer : {_Image.Framebuffer, _Image.ColorOnly, _Image.Multisampled}) {
+        if (framebuffer != 0) _Gl.DeleteFramebuffers(1, &framebuffer);
+    }
+    for (GLuint texture : {_Image.Color, _Image.Depth}) {
+        if (texture != 0) _Gl.DeleteTextures(1, &texture);
+    }
+    for (GLuint buffer : {_Image.SampledColor, _Image.SampledDepth}) {
+        if (buffer != 0) _Gl.DeleteRenderbuffers(1, &buffer);
+    }
+    _Image = ViewImage{};
 }
 
-void GlRenderBackEnd::ResolveScaledTarget() {
-    if (!_Scaled.Active || _Scaled.Resolved) return;
-    _Scaled.Resolved = true;
-    const glm::ivec2 size = _Size();
+void GlRenderBackEnd::ResolveView(const glm::ivec4& rect) {
+    if (!_Image.Active || _Image.Samples <= 1) return;
     _Gl.Disable(GL_SCISSOR_TEST);
-    _Gl.BindFramebuffer(GL_READ_FRAMEBUFFER, _Scaled.Image.Framebuffer);
-    _Gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, _Framebuffer);
-    _Gl.BlitFramebuffer(0, 0, _Scaled.Size.x, _Scaled.Size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    _Gl.BindFramebuffer(GL_READ_FRAMEBUFFER, _Image.Multisampled);
+    _Gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, _Image.Framebuffer);
+    const int x1 = rect.x + rect.z, y1 = rect.y + rect.w;
+    _Gl.BlitFramebuffer(rect.x, rect.y, x1, y1, rect.x, rect.y, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                        GL_NEAREST);
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Image.Framebuffer);
+    _Gl.Enable(GL_SCISSOR_TEST);
+}
+
+void GlRenderBackEnd::ToneMapView(const RenderView& view, const glm::ivec4& rect) {
+    if (!_Image.Active) return;
+    const glm::ivec4 screen = view.Viewport;
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
+    _Gl.Viewport(screen.x, screen.y, screen.z, screen.w);
+    _Gl.Enable(GL_SCISSOR_TEST);
+    _Gl.Scissor(screen.x, screen.y, screen.z, screen.w);
+    _Gl.Disable(GL_DEPTH_TEST);
+    _Gl.Disable(GL_BLEND);
+    _Gl.Disable(GL_CULL_FACE);
+    _CullState = 0;
+    _Gl.UseProgram(_ToneMap.Id);
+    const glm::vec2 size(std::max(_Image.Size.x, 1), std::max(_Image.Size.y, 1));
+    _Gl.Uniform4f(_ToneMap.Source, static_cast<float>(rect.x) / size.x, static_cast<float>(rect.y) / size.y,
+                  static_cast<float>(rect.z) / size.x, static_cast<float>(rect.w) / size.y);
+    _Gl.Uniform1f(_ToneMap.Exposure, std::clamp(view.Exposure, 0.05f, 20.f));
+    _Gl.ActiveTexture(GL_TEXTURE0);
+    _Gl.BindTexture(GL_TEXTURE_2D, _Image.Color);
+    _Gl.BindVertexArray(_EmptyVao);
+    _Gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    _Gl.Enable(GL_DEPTH_TEST);
 }
 
 void GlRenderBackEnd::ResizeShadowMap(int resolution) {
@@ -309,6 +476,14 @@ void GlRenderBackEnd::ResizeShadowMap(int resolution) {
     _Gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT,
                    GL_UNSIGNED_INT, nullptr);
     _Gl.BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlRenderBackEnd::CheckPass(const char* pass) {
+    if (!_PassChecks) return;
+    const GLenum error = _Gl.GetError();
+    if (error != GL_NO_ERROR) {
+        Log::Error("Renderer: OpenGL error " + std::to_string(error) + " in the " + pass + " pass");
+    }
 }
 
 GlRenderBackEnd::GpuMesh* GlRenderBackEnd::Upload(const Mesh& mesh) {
@@ -454,17 +629,17 @@ void GlRenderBackEnd::BeginFrame(const RenderFrame& frame) {
     _Gl.ClearColor(0, 0, 0, 1);
     _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    _Scaled.Scale = std::clamp(frame.RenderScale, 0.25f, 1.f);
-    _Scaled.Resolved = false;
-    _Scaled.Active = false;
-    if (_Scaled.Scale < 1.f) {
-        const glm::ivec2 size(std::max(1, static_cast<int>(std::lround(frame.Width * _Scaled.Scale))),
-                              std::max(1, static_cast<int>(std::lround(frame.Height * _Scaled.Scale))));
-        _Scaled.Active = PrepareScaledTarget(size);
-        if (_Scaled.Active) {
-            _Gl.Viewport(0, 0, size.x, size.y);
-            _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+    _ReflectionSize = frame.ReflectionSize;
+    const float scale = std::clamp(frame.RenderScale, 0.25f, 1.f);
+    const glm::ivec2 size(std::max(1, static_cast<int>(std::lround(frame.Width * scale))),
+                          std::max(1, static_cast<int>(std::lround(frame.Height * scale))));
+    const int samples = frame.MsaaSamples > 1 ? std::min(frame.MsaaSamples, std::max(_MaxSamples, 1)) : 0;
+    _Image.Active = PrepareViewImage(size, samples > 1 ? samples : 0);
+    _Image.Scale = scale;
+    if (_Image.Active) {
+        _Gl.BindFramebuffer(GL_FRAMEBUFFER, ViewTarget());
+        _Gl.Viewport(0, 0, size.x, size.y);
+        _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 }
 
@@ -497,7 +672,8 @@ void GlRenderBackEnd::DrawShadowMap(const ShadowView& shadow) {
 
 GlRenderBackEnd::SurfaceValues GlRenderBackEnd::SurfaceOf(const Material& material,
                                                            const MaterialPropertyBlock* block) {
-    SurfaceValues values{material.Color, material.EmissionColor, material.SpecularColor, material.Shininess};
+    SurfaceValues values{material.Color, material.EmissionColor, material.SpecularColor, material.Shininess,
+                         std::clamp(material.Reflectivity, 0.f, 1.f)};
     if (block != nullptr) {
         values.Color = block->GetColor(ShaderProperty::Color, values.Color);
         values.Emission = block->GetColor(ShaderProperty::EmissionColor, values.Emission);
@@ -518,6 +694,7 @@ void GlRenderBackEnd::SetMaterial(const Material& material, const MaterialProper
     _Gl.Uniform3f(_Lit.Emission, surface.Emission.r, surface.Emission.g, surface.Emission.b);
     _Gl.Uniform3f(_Lit.Specular, surface.Specular.r, surface.Specular.g, surface.Specular.b);
     _Gl.Uniform1f(_Lit.Shininess, surface.Shininess);
+    _Gl.Uniform1f(_Lit.Reflectivity, surface.Reflectivity);
     _Gl.Uniform1i(_Lit.Unlit, material.Unlit ? 1 : 0);
     _Gl.ActiveTexture(GL_TEXTURE0);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
@@ -614,7 +791,8 @@ void GlRenderBackEnd::DrawLightPasses(const RenderView& view) {
 void GlRenderBackEnd::SetPassLight(const LightData& light) {
     _Gl.Uniform4f(_LightPass.LightPosition, light.Position.x, light.Position.y, light.Position.z,
                   std::max(light.Range, 1e-3f));
-    _Gl.Uniform4f(_LightPass.LightColor, light.Color.x, light.Color.y, light.Color.z,
+    const glm::vec3 color = LinearLight(light.Color);
+    _Gl.Uniform4f(_LightPass.LightColor, color.x, color.y, color.z,
                   light.Type == LightType::Spot ? 2.f : 1.f);
     const glm::vec3 direction = glm::normalize(light.Direction);
     _Gl.Uniform4f(_LightPass.LightDirection, direction.x, direction.y, direction.z, light.SpotCosOuter);
@@ -701,6 +879,74 @@ void GlRenderBackEnd::DrawSky(const RenderView& view) {
     _Gl.DepthFunc(GL_LESS);
 }
 
+void GlRenderBackEnd::UpdateEnvironment(const RenderView& view) {
+    const int size = _ReflectionSize > 0 ? std::clamp(_ReflectionSize, 8, 512) : 0;
+    if (size == 0) return;
+    static_assert(std::is_trivially_copyable_v<SkyConfig>, "the cube compares skies byte for byte");
+    const glm::vec3 sun = view.Sun != nullptr ? glm::normalize(view.Sun->Direction) : glm::vec3(0.f);
+    const glm::vec3 sunColor = view.Sun != nullptr ? view.Sun->Color : glm::vec3(0.f);
+    if (_EnvironmentDrawn && size == _EnvironmentSize && sun == _EnvironmentSun && sunColor == _EnvironmentSunColor &&
+        std::memcmp(&view.Sky, &_EnvironmentSky, sizeof(SkyConfig)) == 0) {
+        return;
+    }
+    if (size != _EnvironmentSize || _Environment == 0) {
+        if (_Environment == 0) _Gl.GenTextures(1, &_Environment);
+        _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, _Environment);
+        for (int face = 0; face < 6; ++face) {
+            _Gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(_ImageFormat), size, size, 0,
+                           GL_RGBA, _ImageType, nullptr);
+        }
+        _Gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        _Gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        _Gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        _Gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        _EnvironmentSize = size;
+        if (_EnvironmentFramebuffer == 0) _Gl.GenFramebuffers(1, &_EnvironmentFramebuffer);
+    }
+    _EnvironmentSky = view.Sky;
+    _EnvironmentSun = sun;
+    _EnvironmentSunColor = sunColor;
+    _EnvironmentDrawn = true;
+    // Each face is the sky seen through a 90-degree camera at the centre; the faces' up
+    // vectors follow the cube map's layout, so a lookup by world direction finds its texel.
+    static const glm::vec3 forward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const glm::vec3 up[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+    RenderView face = view;
+    face.CameraPosition = Vector3(0.f);
+    face.Projection = glm::perspectiveRH_NO(glm::radians(90.f), 1.f, 0.1f, 10.f);
+    _Gl.BindFramebuffer(GL_FRAMEBUFFER, _EnvironmentFramebuffer);
+    _Gl.Viewport(0, 0, size, size);
+    _Gl.Disable(GL_SCISSOR_TEST);
+    _Gl.Disable(GL_BLEND);
+    for (int i = 0; i < 6; ++i) {
+        _Gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, _Environment,
+                                 0);
+        face.View = glm::lookAtRH(glm::vec3(0.f), forward[i], up[i]);
+        face.ViewProjection = face.Projection * face.View;
+        DrawSky(face);
+    }
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, _Environment);
+    _Gl.GenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+void GlRenderBackEnd::SetShadowFilter(int taps) {
+    taps = std::clamp(taps, 1, MaxShadowTaps);
+    if (taps == _ShadowTaps) return;
+    _ShadowTaps = taps;
+    _Gl.Uniform1i(_Lit.ShadowTaps, taps);
+    if (taps <= 1) return;
+    // A sunflower spiral: evenly spread over the disc for any count, so the edge stays
+    // centred on the caster's outline.
+    glm::vec2 disc[MaxShadowTaps];
+    for (int i = 0; i < taps; ++i) {
+        const float radius = ShadowFilterTexels * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(taps));
+        const float angle = static_cast<float>(i) * 2.39996323f;
+        disc[i] = radius * glm::vec2(std::cos(angle), std::sin(angle));
+    }
+    _Gl.Uniform2fv(_Lit.ShadowDisc, taps, glm::value_ptr(disc[0]));
+}
+
 void GlRenderBackEnd::SetBlend(EffectBlend blend) {
     _Gl.BlendFunc(GL_SRC_ALPHA, blend == EffectBlend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
@@ -713,6 +959,12 @@ void GlRenderBackEnd::DrawParticles(const RenderView& view) {
     const glm::vec3 up(view.View[0][1], view.View[1][1], view.View[2][1]);
     _Gl.Uniform3f(_Particle.CameraRight, right.x, right.y, right.z);
     _Gl.Uniform3f(_Particle.CameraUp, up.x, up.y, up.z);
+    // Stored depth d (0..1) back to distance: w = P32 * P23 / ((2d - 1) * P23 - P22).
+    const glm::mat4& p = view.Projection;
+    _Gl.Uniform3f(_Particle.DepthToDistance, p[3][2] * p[2][3], p[2][3], p[2][2]);
+    _Gl.Uniform1i(_Particle.DepthFade, _Image.Active ? 1 : 0);
+    _Gl.ActiveTexture(GL_TEXTURE2);
+    _Gl.BindTexture(GL_TEXTURE_2D, _Image.Active ? _Image.Depth : _White);
     _Gl.BindVertexArray(_ParticleVao);
     _Gl.BindBuffer(GL_ARRAY_BUFFER, _ParticleBuffer);
     _Gl.ActiveTexture(GL_TEXTURE0);
@@ -750,12 +1002,16 @@ void GlRenderBackEnd::DrawTrails(const RenderView& view) {
 
 void GlRenderBackEnd::DrawView(const RenderView& view) {
     const bool shadow = view.Shadow != nullptr && SupportsShadows() && !view.Shadow->Casters.empty();
+    CheckPass("frame start");
     if (shadow) DrawShadowMap(*view.Shadow);
+    CheckPass("shadow map");
+    if (view.Clear == CameraClear::Sky) UpdateEnvironment(view);
+    CheckPass("reflection cube");
 
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, ViewTarget());
     glm::ivec4 r = view.Viewport;
-    if (_Scaled.Active) {
-        const auto scaled = [this](int pixels) { return static_cast<int>(std::lround(pixels * _Scaled.Scale)); };
+    if (_Image.Active) {
+        const auto scaled = [this](int pixels) { return static_cast<int>(std::lround(pixels * _Image.Scale)); };
         r = {scaled(r.x), scaled(r.y), std::max(1, scaled(r.z)), std::max(1, scaled(r.w))};
     }
     _Gl.Viewport(r.x, r.y, r.z, r.w);
@@ -763,14 +1019,18 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     _Gl.Enable(GL_SCISSOR_TEST);
     _Gl.DepthMask(GL_TRUE);
     switch (view.Clear) {
-    case CameraClear::Sky:
-        _Gl.ClearColor(view.Sky.HorizonColor.r, view.Sky.HorizonColor.g, view.Sky.HorizonColor.b, 1);
+    case CameraClear::Sky: {
+        const glm::vec3 horizon = Linear(view.Sky.HorizonColor);
+        _Gl.ClearColor(horizon.r, horizon.g, horizon.b, 1);
         _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-    case CameraClear::SolidColor:
-        _Gl.ClearColor(view.ClearColor.r, view.ClearColor.g, view.ClearColor.b, view.ClearColor.a);
+    }
+    case CameraClear::SolidColor: {
+        const glm::vec3 clear = Linear(view.ClearColor);
+        _Gl.ClearColor(clear.r, clear.g, clear.b, view.ClearColor.a);
         _Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
+    }
     case CameraClear::DepthOnly: _Gl.Clear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClear::Nothing: break;
     }
@@ -790,15 +1050,21 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     _Gl.Uniform3f(_Lit.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
     const SkyConfig& sky = view.Sky;
     const float ambient = std::clamp(sky.AmbientIntensity, 0.f, 2.f);
-    const Color skyLight = Color::Lerp(sky.ZenithColor, sky.HorizonColor, 0.5f);
-    _Gl.Uniform3f(_Lit.SkyColor, skyLight.r * ambient, skyLight.g * ambient, skyLight.b * ambient);
-    _Gl.Uniform3f(_Lit.GroundColor, sky.GroundColor.r * ambient, sky.GroundColor.g * ambient,
-                  sky.GroundColor.b * ambient);
+    const glm::vec3 skyLight = AmbientLight(Color::Lerp(sky.ZenithColor, sky.HorizonColor, 0.5f), ambient);
+    const glm::vec3 groundLight = AmbientLight(sky.GroundColor, ambient);
+    _Gl.Uniform3f(_Lit.SkyColor, skyLight.r, skyLight.g, skyLight.b);
+    _Gl.Uniform3f(_Lit.GroundColor, groundLight.r, groundLight.g, groundLight.b);
+    const bool environment = _EnvironmentDrawn && _ReflectionSize > 0;
+    _Gl.Uniform1i(_Lit.HasEnvironment, environment ? 1 : 0);
+    _Gl.Uniform1f(_Lit.EnvironmentMips, environment ? std::log2(static_cast<float>(_EnvironmentSize)) : 0.f);
+    _Gl.ActiveTexture(GL_TEXTURE2);
+    _Gl.BindTexture(GL_TEXTURE_CUBE_MAP, environment ? _Environment : _BlackCube);
     _Gl.Uniform1i(_Lit.HasSun, view.Sun != nullptr ? 1 : 0);
     if (view.Sun != nullptr) {
         const glm::vec3 d = glm::normalize(view.Sun->Direction);
         _Gl.Uniform3f(_Lit.SunDirection, d.x, d.y, d.z);
-        _Gl.Uniform3f(_Lit.SunColor, view.Sun->Color.x, view.Sun->Color.y, view.Sun->Color.z);
+        const glm::vec3 sunLight = LinearLight(view.Sun->Color);
+        _Gl.Uniform3f(_Lit.SunColor, sunLight.x, sunLight.y, sunLight.z);
     }
     glm::vec4 positions[GlShaders::MaxLights], colors[GlShaders::MaxLights], directions[GlShaders::MaxLights],
         cones[GlShaders::MaxLights];
@@ -806,7 +1072,7 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     for (int i = 0; i < lights; ++i) {
         const LightData& light = view.Lights[static_cast<std::size_t>(i)];
         positions[i] = glm::vec4(light.Position, std::max(light.Range, 1e-3f));
-        colors[i] = glm::vec4(light.Color, light.Type == LightType::Spot ? 2.f : 1.f);
+        colors[i] = glm::vec4(LinearLight(light.Color), light.Type == LightType::Spot ? 2.f : 1.f);
         directions[i] = glm::vec4(glm::normalize(light.Direction), light.SpotCosOuter);
         cones[i] = glm::vec4(light.SpotCosInner, 0, 0, 0);
     }
@@ -833,32 +1099,68 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
         const glm::mat4& m = view.Shadow->LightViewProjection;
         const float depthPerMetre = glm::length(glm::vec3(m[0][2], m[1][2], m[2][2])) * 0.5f;
         _Gl.Uniform1f(_Lit.ShadowBias, ShadowBiasMetres * depthPerMetre);
+        // The box spans 2 / |row 0| m across; one texel is that over the resolution.
+        const float texelMetres =
+            2.f / (glm::length(glm::vec3(m[0][0], m[1][0], m[2][0])) * static_cast<float>(_ShadowResolution));
+        _Gl.Uniform1f(_Lit.ShadowNormalOffset, ShadowNormalTexels * texelMetres);
+        SetShadowFilter(view.Shadow->Filter);
     }
     _Gl.ActiveTexture(GL_TEXTURE0);
 
+    CheckPass("view setup");
     DrawItems(view.Opaque, false);
+    CheckPass("opaque");
     DrawLightPasses(view);
+    CheckPass("local light");
     if (view.Clear == CameraClear::Sky) DrawSky(view);
+    CheckPass("sky");
     if (!view.Transparent.empty()) {
         _Gl.UseProgram(_Lit.Id);
         _Gl.Uniform1i(_Lit.LightCount, lights);
         DrawItems(view.Transparent, true);
     }
-    if (!view.Particles.empty() || !view.Trails.empty()) {
+    CheckPass("transparent");
+    if (!view.Trails.empty()) {
         _Gl.Enable(GL_BLEND);
         _Gl.DepthMask(GL_FALSE);
         _Gl.Disable(GL_CULL_FACE);
-        DrawParticles(view);
+        _CullState = 0;
         DrawTrails(view);
         _Gl.DepthMask(GL_TRUE);
         _Gl.Disable(GL_BLEND);
     }
+    CheckPass("trail");
+    ResolveView(r);
+    CheckPass("resolve");
+    if (!view.Particles.empty()) {
+        // With the view's depth readable, particles do their own depth test (and fade near
+        // surfaces), drawing into the colour alone.
+        if (_Image.Active) {
+            _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Image.ColorOnly);
+            _Gl.Viewport(r.x, r.y, r.z, r.w);
+            _Gl.Scissor(r.x, r.y, r.z, r.w);
+            _Gl.Disable(GL_DEPTH_TEST);
+        }
+        _Gl.Enable(GL_BLEND);
+        _Gl.DepthMask(GL_FALSE);
+        _Gl.Disable(GL_CULL_FACE);
+        _CullState = 0;
+        DrawParticles(view);
+        _Gl.DepthMask(GL_TRUE);
+        _Gl.Disable(GL_BLEND);
+        _Gl.Enable(GL_DEPTH_TEST);
+        _Gl.ActiveTexture(GL_TEXTURE2);
+        _Gl.BindTexture(GL_TEXTURE_2D, 0);
+        _Gl.ActiveTexture(GL_TEXTURE0);
+    }
+    CheckPass("particle");
+    ToneMapView(view, r);
+    CheckPass("tone map");
     _Gl.Disable(GL_SCISSOR_TEST);
     _Gl.BindVertexArray(0);
 }
 
 void GlRenderBackEnd::DrawOverlay(const OverlayBatch& batch) {
-    ResolveScaledTarget();
     if (batch.Commands().empty()) return;
     const glm::ivec2 size = _Size();
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
@@ -908,10 +1210,10 @@ void GlRenderBackEnd::DrawOverlay(const OverlayBatch& batch) {
     _Gl.Disable(GL_BLEND);
     _Gl.Enable(GL_DEPTH_TEST);
     _Gl.BindVertexArray(0);
+    CheckPass("overlay");
 }
 
 void GlRenderBackEnd::EndFrame() {
-    ResolveScaledTarget();
     const GLenum error = _Gl.GetError();
     if (error != GL_NO_ERROR && !_ReportedError) {
         // Once: a broken frame repeats every frame.

@@ -3,9 +3,15 @@
 // it into one framebuffer of the current context (the window's, or an offscreen one), and
 // keeps GPU copies of meshes and textures, re-uploaded when their Version() changes and
 // freed some frames after the CPU object is gone. All calls need its context current.
-// A frame with a RenderScale below 1 draws its views into a smaller image of its own, which
-// is stretched over the framebuffer (linear filtering) before the overlay is drawn at full
-// size; the sun's shadow map follows the resolution each view asks for.
+// The views draw linear light into an image of the back end's own (half floats where the
+// context can render them, else 8 bits), at the frame's RenderScale and, when the quality
+// level asks, with several samples a pixel resolved into it. Each view then goes onto the
+// framebuffer through the tone curve (exposure, filmic shoulder, sRGB), stretched to full size
+// with linear filtering; the overlay is drawn over that in display colours. Particles are drawn
+// after a view's samples are resolved, reading its depth to fade where they meet a surface.
+// Reflective materials read a cube map of the sky, drawn by the sky's own shader when the sky
+// or the reflection size changes. The sun's shadow map follows the resolution and the filter
+// each view asks for.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/core/Object.h"
 #include "engine/render/GlApiInternal.h"
@@ -50,6 +57,8 @@ public:
     void DrawView(const RenderView& view) override;
     void DrawOverlay(const OverlayBatch& batch) override;
     void EndFrame() override;
+    void SetPassChecks(bool enabled) override { _PassChecks = enabled; }
+    const std::string& ShaderLog() const override { return _ShaderLog; }
 
 private:
     struct GpuMesh {
@@ -67,7 +76,8 @@ private:
         GLint Model, NormalMatrix, ViewProjection, ShadowMatrix, Texture, Color, Emission, Specular, Shininess, Unlit;
         GLint CameraPosition, SkyColor, GroundColor, HasSun, SunDirection, SunColor;
         GLint LightCount, LightPosition, LightColor, LightDirection, LightCone, ItemLights;
-        GLint ShadowOn, ShadowMap, ShadowTexel, ShadowBias;
+        GLint ShadowOn, ShadowMap, ShadowTexel, ShadowBias, ShadowTaps, ShadowDisc, ShadowNormalOffset;
+        GLint Reflectivity, HasEnvironment, Environment, EnvironmentMips;
     };
     struct LightPassProgram {
         GLuint Id = 0;
@@ -85,7 +95,11 @@ private:
     };
     struct ParticleProgram {
         GLuint Id = 0;
-        GLint ViewProjection, CameraRight, CameraUp, Texture, Color, Soft;
+        GLint ViewProjection, CameraRight, CameraUp, Texture, Color, Soft, DepthFade, SceneDepth, DepthToDistance;
+    };
+    struct ToneMapProgram {
+        GLuint Id = 0;
+        GLint Source, Image, Exposure;
     };
     struct TrailProgram {
         GLuint Id = 0;
@@ -99,6 +113,8 @@ private:
     // `fragmentPrelude` (optional) goes between the version header and the fragment source.
     GLuint Compile(const char* vertex, const char* fragment, const char* name, std::string& failure,
                    const char* fragmentPrelude = nullptr);
+    // With pass checks on: one error line for a device fault raised since the last check.
+    void CheckPass(const char* pass);
     GpuMesh* Upload(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
     void SweepCaches();
@@ -106,7 +122,8 @@ private:
     // A material's shading values with the renderer's overrides applied.
     struct SurfaceValues {
         engine::Color Color, Emission, Specular;
-        float Shininess; // 1..1024
+        float Shininess;    // 1..1024
+        float Reflectivity; // 0..1
     };
     static SurfaceValues SurfaceOf(const Material& material, const MaterialPropertyBlock* block);
     void SetMaterial(const Material& material, const MaterialPropertyBlock* block);
@@ -127,15 +144,23 @@ private:
     void SetLightPassMaterial(const Material& material, const MaterialPropertyBlock* block);
     void SetCull(bool cull);
     void DrawSky(const RenderView& view);
+    // Draws the sky into the reflection cube when it differs from the one drawn last.
+    void UpdateEnvironment(const RenderView& view);
+    void SetShadowFilter(int taps);
     void DrawParticles(const RenderView& view);
     void DrawTrails(const RenderView& view);
     void SetBlend(EffectBlend blend);
     // The framebuffer the views of this frame draw into.
-    GLuint ViewTarget() const { return _Scaled.Active ? _Scaled.Image.Framebuffer : _Framebuffer; }
-    bool PrepareScaledTarget(glm::ivec2 size);
-    void ReleaseScaledTarget();
-    // Stretches the scaled image over the framebuffer, once per frame.
-    void ResolveScaledTarget();
+    GLuint ViewTarget() const {
+        if (!_Image.Active) return _Framebuffer;
+        return _Image.Samples > 1 ? _Image.Multisampled : _Image.Framebuffer;
+    }
+    bool PrepareViewImage(glm::ivec2 size, int samples);
+    void ReleaseViewImage();
+    // Resolves the view's samples (colour and depth) inside `rect` of the image.
+    void ResolveView(const glm::ivec4& rect);
+    // The view's rectangle of the image onto the framebuffer through the tone curve.
+    void ToneMapView(const RenderView& view, const glm::ivec4& rect);
     void ResizeShadowMap(int resolution);
 
     GlApi _Gl;
@@ -144,6 +169,8 @@ private:
     bool _ShadowsEnabled = true;
     bool _Released = false;
     bool _ReportedError = false;
+    bool _PassChecks = false;
+    std::string _ShaderLog;
     std::uint64_t _Frames = 0;
 
     LitProgram _Lit;
@@ -152,22 +179,39 @@ private:
     SkyProgram _Sky;
     ParticleProgram _Particle;
     TrailProgram _Trail;
+    ToneMapProgram _ToneMap;
     OverlayProgram _Overlay;
     GLuint _EmptyVao = 0;
     GLuint _ParticleVao = 0, _ParticleBuffer = 0;
     GLuint _TrailVao = 0, _TrailBuffer = 0;
     GLuint _OverlayVao = 0, _OverlayVertices = 0, _OverlayIndices = 0;
-    GLuint _White = 0;
+    GLuint _White = 0, _BlackCube = 0;
     GLuint _ShadowFramebuffer = 0, _ShadowMap = 0;
     int _ShadowResolution = 1024; // texels a side of _ShadowMap
+    int _ShadowTaps = -1;         // the filter the lit shader holds; -1: unknown
+    GLenum _ImageFormat = GL_RGBA8, _ImageType = GL_UNSIGNED_BYTE; // of the view image and the cube
 
-    struct ScaledTarget {
-        GlImageTarget Image;
+    // The views' image of linear light: textures read by the passes after the scene, and, with
+    // samples, renderbuffers drawn into and resolved into the textures.
+    struct ViewImage {
+        GLuint Framebuffer = 0, ColorOnly = 0; // colour and depth textures; the colour alone
+        GLuint Color = 0, Depth = 0;           // textures
+        GLuint Multisampled = 0, SampledColor = 0, SampledDepth = 0;
         glm::ivec2 Size{0, 0}; // pixels, as allocated
+        int Samples = 0;       // as allocated, 0: none
+        int Asked = 0;         // as asked for (more than allocated where the device refused them)
         float Scale = 1;       // this frame's
         bool Active = false;   // this frame draws its views here
-        bool Resolved = false; // and has stretched them over the framebuffer
-    } _Scaled;
+    } _Image;
+    int _MaxSamples = 0;
+
+    // The sky mirrored by reflective materials.
+    GLuint _Environment = 0, _EnvironmentFramebuffer = 0;
+    int _EnvironmentSize = 0;    // texels a side as allocated, 0: none
+    int _ReflectionSize = 0;     // this frame's wish
+    bool _EnvironmentDrawn = false;
+    SkyConfig _EnvironmentSky;   // what the cube shows
+    glm::vec3 _EnvironmentSun{0.f}, _EnvironmentSunColor{0.f};
 
     // Per view, for the draw calls.
     const Material* _LastMaterial = nullptr;

@@ -2,6 +2,11 @@
 
 namespace engine {
 
+const char* const GlShaders::ColorSpace = R"(
+// Content colours and textures are sRGB; lighting and blending happen on linear light.
+vec3 SrgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+)";
+
 const char* const GlShaders::Surface = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -30,6 +35,14 @@ void LocalLight(vec4 position, vec4 color, vec4 direction, float coneInner, vec3
         highlight += color.rgb * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * fade;
     }
 }
+
+// Schlick's approximation: the share of light a surface mirrors, `reflectivity` head-on and
+// all of it at grazing angles.
+float Fresnel(float reflectivity, float cosView) {
+    float k = 1.0 - clamp(cosView, 0.0, 1.0);
+    float k2 = k * k;
+    return reflectivity + (1.0 - reflectivity) * k2 * k2 * k;
+}
 )";
 
 const GlShaderSource GlShaders::Lit{
@@ -41,6 +54,7 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset; // m along the normal the shadow map is read from
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -50,17 +64,20 @@ invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vec3 normal = uNormalMatrix * aNormal;
+    vNormal = normal;
     vUV = aUV;
-    vShadow = uShadowMatrix * world;
+    // Reading the map a little off the surface keeps lit faces free of self-shadow speckle
+    // without a depth bias large enough to detach shadows from their casters.
+    vShadow = uShadowMatrix * (world + vec4(normalize(normal) * uShadowNormalOffset, 0.0));
     gl_Position = uViewProjection * world;
 }
 )",
     R"(
 uniform vec3 uEmission;
 uniform int uUnlit;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
+uniform vec3 uSkyColor;    // linear, times the ambient intensity
+uniform vec3 uGroundColor; // linear, times the ambient intensity
 uniform int uHasSun;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -75,18 +92,41 @@ uniform int uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowBias;
+uniform int uShadowTaps;          // comparisons averaged, 1: one hardware-filtered (2 x 2)
+uniform vec2 uShadowDisc[16];     // where they are, in shadow-map texels around the pixel
+uniform float uReflectivity;
+uniform int uHasEnvironment;
+uniform samplerCube uEnvironment; // the sky seen from anywhere (linear)
+uniform float uEnvironmentMips;   // mip levels below the cube's full size
 
 float SunShadow(float slope) {
     if (uShadowOn == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    p.z -= uShadowBias * (1.0 + min(slope, 8.0));
-    // One hardware-filtered (2 x 2) comparison: more taps cost too much on software GL.
-    return texture(uShadowMap, p);
+    p.z -= uShadowBias * (1.0 + min(slope, 4.0));
+    if (uShadowTaps <= 1) return texture(uShadowMap, p);
+    // Percentage-closer filtering: each tap is itself a 2 x 2 filtered comparison, so a few
+    // taps on a disc give an edge several texels soft.
+    float lit = 0.0;
+    for (int i = 0; i < 16; ++i) {
+        if (i >= uShadowTaps) break;
+        lit += texture(uShadowMap, vec3(p.xy + uShadowDisc[i] * uShadowTexel, p.z));
+    }
+    return lit / float(uShadowTaps);
+}
+
+// The sky mirrored along the view's reflection, blurred more the duller the highlight;
+// without the cube, the ambient gradient stands in for it.
+vec3 EnvironmentReflection(vec3 n, vec3 v) {
+    vec3 r = reflect(-v, n);
+    if (uHasEnvironment == 0) return mix(uGroundColor, uSkyColor, r.y * 0.5 + 0.5);
+    float lod = uEnvironmentMips * clamp(1.0 - log2(uShininess) / 10.0, 0.0, 1.0);
+    return textureLod(uEnvironment, r, lod).rgb;
 }
 
 void main() {
     vec4 base = uColor * texture(uTexture, vUV);
+    base.rgb = SrgbToLinear(base.rgb);
     if (uUnlit != 0) {
         oColor = vec4(base.rgb + uEmission, base.a);
         return;
@@ -109,7 +149,15 @@ void main() {
         if (((uItemLights >> uint(i)) & 1u) == 0u) continue;
         LocalLight(uLightPosition[i], uLightColor[i], uLightDirection[i], uLightCone[i].x, n, v, diffuse, highlight);
     }
-    oColor = vec4(base.rgb * diffuse + uSpecular * highlight + uEmission, base.a);
+    vec3 color = base.rgb * diffuse + uSpecular * highlight;
+    float alpha = base.a;
+    if (uReflectivity > 0.0) {
+        // What the coat mirrors it does not let through to the paint below.
+        float mirrored = Fresnel(uReflectivity, dot(n, v));
+        color = mix(color, EnvironmentReflection(n, v), mirrored);
+        alpha = alpha + (1.0 - alpha) * mirrored;
+    }
+    oColor = vec4(color + uEmission, alpha);
 }
 )"};
 
@@ -136,6 +184,7 @@ void main() {
     LocalLight(uLightPosition, uLightColor, uLightDirection, uLightCone, n, normalize(uCameraPosition - vWorld),
                diffuse, highlight);
     vec4 base = uColor * texture(uTexture, vUV);
+    base.rgb = SrgbToLinear(base.rgb);
     // Added onto the base pass: the same sum as lighting the surface in one go.
     oColor = vec4(base.rgb * diffuse + uSpecular * highlight, 0.0);
 }
@@ -185,7 +234,7 @@ void main() {
         float glow = pow(max(c, 0.0), 48.0) * uSunGlow;
         color += uSunColor * (disc * 4.0 + glow) * step(0.0, d.y + 0.02);
     }
-    oColor = vec4(color, 1.0);
+    oColor = vec4(SrgbToLinear(color), 1.0);
 }
 )"};
 
@@ -198,27 +247,45 @@ uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 out vec2 vCorner;
 out vec4 vTint;
+out vec2 vDepthSoftness; // distance from the camera (m), the fade's depth (m)
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
     vec3 world = aCenterSize.xyz + (uCameraRight * corner.x + uCameraUp * corner.y) * (aCenterSize.w * 0.5);
     vCorner = corner;
     vTint = aTint;
     gl_Position = uViewProjection * vec4(world, 1.0);
+    vDepthSoftness = vec2(gl_Position.w, max(aCenterSize.w * 0.5, 0.05));
 }
 )",
     R"(
 in vec2 vCorner;
 in vec4 vTint;
+in vec2 vDepthSoftness;
 out vec4 oColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform int uSoft;
+uniform int uDepthFade;
+uniform sampler2D uSceneDepth;   // the view's depth, read where this pixel lands
+uniform vec3 uDepthToDistance;   // projection terms turning stored depth into distance
+
+// Fades a sprite out as it nears the surface behind it (0 behind it), instead of cutting it
+// along the line where it passes into the ground or a wall.
+float SoftParticleFade(float distance, float softness) {
+    if (uDepthFade == 0) return 1.0;
+    float ndc = texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+    float scene = uDepthToDistance.x / (ndc * uDepthToDistance.y - uDepthToDistance.z);
+    return clamp((scene - distance) / softness, 0.0, 1.0);
+}
+
 void main() {
     vec4 color = vTint * uColor * texture(uTexture, vCorner * 0.5 + 0.5);
+    color.rgb = SrgbToLinear(color.rgb);
     if (uSoft != 0) {
         float edge = clamp(1.0 - length(vCorner), 0.0, 1.0);
         color.a *= edge * edge * (3.0 - 2.0 * edge);
     }
+    color.a *= SoftParticleFade(vDepthSoftness.x, vDepthSoftness.y);
     if (color.a <= 0.002) discard;
     oColor = color;
 }
@@ -250,7 +317,44 @@ in vec2 vUV;
 out vec4 oColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
-void main() { oColor = vTint * uColor * texture(uTexture, vUV); }
+void main() {
+    vec4 color = vTint * uColor * texture(uTexture, vUV);
+    oColor = vec4(SrgbToLinear(color.rgb), color.a);
+}
+)"};
+
+const GlShaderSource GlShaders::ToneMap{
+    R"(
+uniform vec4 uSource; // the view's rectangle in the image: offset, size (0..1)
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = uSource.xy + p * uSource.zw;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)",
+    R"(
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uImage; // linear light
+uniform float uExposure;
+
+// The display curve: light up to the knee shows as it is, so colours keep the look they were
+// given; above it an exponential shoulder rolls highlights off to white instead of clipping
+// them (white is reached near twice the knee). 0 stays 0; rising everywhere; never above 1.
+vec3 FilmicToneMap(vec3 x) {
+    const float knee = 0.8;
+    x = max(x, vec3(0.0));
+    vec3 shoulder = knee + (1.0 - knee) * (1.0 - exp(-(x - knee) / (1.0 - knee)));
+    return min(mix(x, shoulder, step(knee, x)), vec3(1.0));
+}
+
+vec3 LinearToSrgb(vec3 c) { return pow(c, vec3(1.0 / 2.2)); }
+
+void main() {
+    vec3 hdr = texture(uImage, vUV).rgb * uExposure;
+    oColor = vec4(LinearToSrgb(FilmicToneMap(hdr)), 1.0);
+}
 )"};
 
 const GlShaderSource GlShaders::Overlay{

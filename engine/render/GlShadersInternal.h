@@ -10,8 +10,11 @@ struct GlShaderSource {
 };
 
 struct GlShaders {
+    // GLSL placed before every 3D fragment stage: SrgbToLinear().
+    static const char* const ColorSpace;
     // GLSL placed before the Lit and LightPass fragment stages: the surface's inputs and
-    // material uniforms, and LocalLight(), one point or spot light on the surface point.
+    // material uniforms, LocalLight(), one point or spot light on the surface point, and
+    // Fresnel(), the share of light mirrored at a view angle.
     static const char* const Surface;
     static const GlShaderSource Lit;       // meshes: sun, sky ambient, shadow; local lights on transparent ones
     static const GlShaderSource LightPass; // one local light added onto opaque meshes (Lit's vertex stage)
@@ -19,6 +22,7 @@ struct GlShaders {
     static const GlShaderSource Sky;       // full-screen procedural sky at the far plane
     static const GlShaderSource Particle;  // instanced camera-facing quads
     static const GlShaderSource Trail;     // camera-facing ribbons
+    static const GlShaderSource ToneMap;   // a view's linear light onto the screen: exposure, filmic curve, sRGB
     static const GlShaderSource Overlay;   // screen-space triangles in pixels
     static constexpr int MaxLights = 32;   // must match the arrays in Lit (RenderSystem::MaxLocalLights)
 };

@@ -94,6 +94,7 @@ std::unique_ptr<Material> Material::Clone() const {
     copy->EmissionColor = EmissionColor;
     copy->SpecularColor = SpecularColor;
     copy->Shininess = Shininess;
+    copy->Reflectivity = Reflectivity;
     copy->Transparent = Transparent;
     copy->DoubleSided = DoubleSided;
     copy->Unlit = Unlit;
@@ -103,11 +104,19 @@ std::unique_ptr<Material> Material::Clone() const {
 }
 
 void Material::OnLoaded() {
-    if (Shininess >= 1 && Shininess <= 1024) return;
-    const float safe = std::isnan(Shininess) ? 32.f : std::clamp(Shininess, 1.f, 1024.f);
-    Log::Error((Path.empty() ? std::string("Material") : Path) + ": Shininess: " + math::FormatGeneral(Shininess) +
-               " is outside 1..1024; " + math::FormatGeneral(safe) + " is used");
-    Shininess = safe;
+    const std::string file = Path.empty() ? std::string("Material") : Path;
+    if (!(Shininess >= 1 && Shininess <= 1024)) {
+        const float safe = std::isnan(Shininess) ? 32.f : std::clamp(Shininess, 1.f, 1024.f);
+        Log::Error(file + ": Shininess: " + math::FormatGeneral(Shininess) + " is outside 1..1024; " +
+                   math::FormatGeneral(safe) + " is used");
+        Shininess = safe;
+    }
+    if (!(Reflectivity >= 0 && Reflectivity <= 1)) {
+        const float safe = std::isnan(Reflectivity) ? 0.f : std::clamp(Reflectivity, 0.f, 1.f);
+        Log::Error(file + ": Reflectivity: " + math::FormatGeneral(Reflectivity) + " is outside 0..1; " +
+                   math::FormatGeneral(safe) + " is used");
+        Reflectivity = safe;
+    }
 }
 
 } // namespace engine

@@ -9,7 +9,7 @@
 //
 // JSON: {"type": "Material", "Color": [1, 1, 1, 1], "MainTexture": "textures/Road",
 //        "EmissionColor": [2, 1.6, 0.8], "SpecularColor": [0.3, 0.3, 0.3], "Shininess": 32,
-//        "Transparent": false, "DoubleSided": false, "Unlit": false,
+//        "Reflectivity": 0.05, "Transparent": false, "DoubleSided": false, "Unlit": false,
 //        "Colors": [{"Name": "_RimColor", "Value": [1, 0, 0]}], "Floats": [{"Name": "_Wear", "Value": 0.5}]}
 #include <memory>
 #include <string>
@@ -50,6 +50,7 @@ public:
     engine::Color EmissionColor{0, 0, 0, 1};          // light the surface gives off, HDR
     engine::Color SpecularColor{0.2f, 0.2f, 0.2f, 1}; // highlight colour
     float Shininess = 32;                             // highlight exponent, 1..1024
+    float Reflectivity = 0;                           // sky mirrored seen head-on, 0..1 (more when grazing)
     bool Transparent = false;                         // alpha-blended, drawn after opaque surfaces, back to front
     bool DoubleSided = false;                         // both faces drawn (glass panes, foliage cards)
     bool Unlit = false;                               // colour as is, no lighting (signs, screens)
@@ -73,7 +74,8 @@ public:
     // A copy owned by the caller (not by Resources), named "<name> (Instance)".
     std::unique_ptr<Material> Clone() const;
 
-    // Keeps Shininess inside 1..1024 with one error line naming the file and field.
+    // Keeps Shininess inside 1..1024 and Reflectivity inside 0..1, with one error line each
+    // naming the file and field.
     void OnLoaded() override;
 
     template <class Builder>
@@ -83,6 +85,7 @@ public:
         type.Field("EmissionColor", &Material::EmissionColor);
         type.Field("SpecularColor", &Material::SpecularColor);
         type.Field("Shininess", &Material::Shininess);
+        type.Field("Reflectivity", &Material::Reflectivity);
         type.Field("Transparent", &Material::Transparent);
         type.Field("DoubleSided", &Material::DoubleSided);
         type.Field("Unlit", &Material::Unlit);

@@ -28,6 +28,9 @@ void QualityLevel::CheckLoaded(LoadCheck& check) {
     Range(check, "ShadowDistance", ShadowDistance, 1.f, 1000.f);
     Range(check, "ParticleShare", ParticleShare, 0.f, 1.f);
     Range(check, "RenderScale", RenderScale, 0.25f, 1.f);
+    Range(check, "ShadowFilter", ShadowFilter, 1, 16);
+    Range(check, "MsaaSamples", MsaaSamples, 0, 8);
+    if (ReflectionSize != 0) Range(check, "ReflectionSize", ReflectionSize, 8, 512);
 }
 
 } // namespace engine

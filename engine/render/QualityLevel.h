@@ -13,6 +13,9 @@ struct QualityLevel {
     float ShadowDistance = 60;   // m of the view the sun's shadow covers, 1..1000
     float ParticleShare = 1;     // share of the particles systems ask for that are emitted, 0..1
     float RenderScale = 1;       // the 3D views are drawn at this share of the screen's size, 0.25..1
+    int ShadowFilter = 8;        // depth comparisons a shadowed pixel averages (soft edges), 1..16
+    int MsaaSamples = 4;         // samples a pixel of the 3D views, 0 or 1: no anti-aliasing; 0..8
+    int ReflectionSize = 128;    // texels a side of the sky's reflection cube, 0: no reflections; 0 or 8..512
 
     // Out-of-range values give one error line each and are clamped into their range.
     void CheckLoaded(LoadCheck& check);
@@ -24,6 +27,9 @@ struct QualityLevel {
         type.Field("ShadowDistance", &QualityLevel::ShadowDistance);
         type.Field("ParticleShare", &QualityLevel::ParticleShare);
         type.Field("RenderScale", &QualityLevel::RenderScale);
+        type.Field("ShadowFilter", &QualityLevel::ShadowFilter);
+        type.Field("MsaaSamples", &QualityLevel::MsaaSamples);
+        type.Field("ReflectionSize", &QualityLevel::ReflectionSize);
     }
 };
 

@@ -5,7 +5,8 @@
 //   {"type": "QualitySettings", "DefaultLevel": 2, "Levels": [{"Name": "Low", "ShadowResolution": 0,
 //    "ShadowDistance": 30, "ParticleShare": 0.25, "RenderScale": 0.5}, ...]}
 // loaded on first use. Without the file, or with an empty list, there is one level,
-// "Default", with QualityLevel's defaults (what a frame cost before there were levels).
+// "Default", with QualityLevel's defaults (shadows, filter, samples and reflections of a
+// high level).
 // Values out of their range (QualityLevel.h) give one error line naming the file and field
 // and are clamped; a DefaultLevel outside the list gives one and selects the last level.
 //

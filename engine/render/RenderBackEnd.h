@@ -4,6 +4,8 @@
 // particle and trail simulation, the overlay event), so game code behaves the same with
 // either. Per frame: BeginFrame, DrawView once per camera in depth order, DrawOverlay,
 // EndFrame. Presenting the image (swapping buffers) is the window's job.
+#include <string>
+
 #include "engine/render/OverlayBatch.h"
 #include "engine/render/RenderView.h"
 
@@ -24,6 +26,15 @@ public:
     // Screen-space triangles over everything, commands in order.
     virtual void DrawOverlay(const OverlayBatch& batch) = 0;
     virtual void EndFrame() = 0;
+
+    // Checks the device after every pass of a frame (one error line naming the pass for each
+    // fault) instead of once at its end; for tests, as the check can stall a GPU's pipeline.
+    virtual void SetPassChecks(bool /*enabled*/) {}
+    // What the device said while compiling and linking the shaders, empty when it said nothing.
+    virtual const std::string& ShaderLog() const {
+        static const std::string none;
+        return none;
+    }
 };
 
 } // namespace engine

@@ -183,6 +183,8 @@ void RenderSystem::RenderFrame(float deltaSeconds) {
     frame.Width = width;
     frame.Height = height;
     frame.RenderScale = QualitySettings::Current().RenderScale;
+    frame.MsaaSamples = QualitySettings::Current().MsaaSamples;
+    frame.ReflectionSize = QualitySettings::Current().ReflectionSize;
     frame.ParticleVertices = _ParticleVertices;
     frame.TrailVertices = _TrailVertices;
     backEnd.BeginFrame(frame);
@@ -229,6 +231,7 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
     view.CameraPosition = camera.GetTransform().Position();
     view.Clear = camera.Clear;
     view.ClearColor = camera.ClearColor;
+    view.Exposure = camera.Exposure;
     view.Sky = Sky;
     const Frustum frustum(view.ViewProjection);
     const Vector3 eye = view.CameraPosition;
@@ -530,6 +533,7 @@ void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera,
     glm::mat4 lightView = glm::lookAtLH(Vector3(0.f), direction, up);
     // Snap the centre to whole shadow-map texels so that moving the camera does not shimmer.
     record.Shadow.Resolution = quality.ShadowResolution;
+    record.Shadow.Filter = quality.ShadowFilter;
     const float texel = 2.f * radius / static_cast<float>(quality.ShadowResolution);
     Vector3 lightCenter = Vector3(lightView * glm::vec4(center, 1.f));
     lightCenter.x = std::floor(lightCenter.x / texel) * texel;

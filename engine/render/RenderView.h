@@ -81,6 +81,7 @@ struct EffectBatch {
 struct ShadowView {
     glm::mat4 LightViewProjection{1.f}; // world to the light's clip space
     int Resolution = 1024;              // texels a side of the map (the quality level's)
+    int Filter = 8;                     // depth comparisons averaged per shadowed pixel (the quality level's)
     std::span<const DrawItem> Casters;  // opaque items that cast, any order
 };
 
@@ -92,6 +93,7 @@ struct RenderView {
     glm::ivec4 Viewport{0, 0, 1, 1}; // pixels: x, y from the bottom left, width, height
     CameraClear Clear = CameraClear::Sky;
     Color ClearColor;
+    float Exposure = 1; // scales the view's light before the display curve
     SkyConfig Sky;
     const LightData* Sun = nullptr;        // the brightest directional light, or null
     std::span<const LightData> Lights;     // point and spot lights, nearest first (32 at most)
@@ -106,6 +108,8 @@ struct RenderFrame {
     int Width = 0; // pixels
     int Height = 0;
     float RenderScale = 1; // the views are drawn at this share of Width and Height, then scaled up
+    int MsaaSamples = 0;   // samples a pixel of the views, 0 or 1: one
+    int ReflectionSize = 0; // texels a side of the sky's reflection cube, 0: no reflections
     std::span<const ParticleVertex> ParticleVertices;
     std::span<const TrailVertex> TrailVertices; // each trail a strip of vertex pairs
 };

@@ -57,6 +57,7 @@ TEST(MaterialTest, CloneCopiesEverythingAndIsIndependent) {
     material.Color = Color{0.5f, 0, 0, 1};
     material.EmissionColor = Color{1.5f, 1.5f, 1.5f, 1};
     material.Shininess = 12;
+    material.Reflectivity = 0.3f;
     material.Transparent = true;
     material.DoubleSided = true;
     material.Unlit = true;
@@ -66,6 +67,7 @@ TEST(MaterialTest, CloneCopiesEverythingAndIsIndependent) {
     EXPECT_EQ(copy->Color, material.Color);
     EXPECT_EQ(copy->EmissionColor, material.EmissionColor);
     EXPECT_EQ(copy->Shininess, 12);
+    EXPECT_EQ(copy->Reflectivity, 0.3f);
     EXPECT_TRUE(copy->Transparent);
     EXPECT_TRUE(copy->DoubleSided);
     EXPECT_TRUE(copy->Unlit);

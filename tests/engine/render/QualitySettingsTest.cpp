@@ -22,20 +22,25 @@ namespace {
 using engine::QualityLevel;
 using engine::QualitySettings;
 
-// What the back end is asked for: the frame's scale and each view's shadow.
+// What the back end is asked for: the frame's scale, samples and reflection size, and each
+// view's shadow.
 class QualityBackEnd : public engine::NullRenderBackEnd {
 public:
     void BeginFrame(const engine::RenderFrame& frame) override {
         NullRenderBackEnd::BeginFrame(frame);
         Scale = frame.RenderScale;
-        ShadowResolution = -1;
+        Samples = frame.MsaaSamples;
+        ReflectionSize = frame.ReflectionSize;
+        ShadowResolution = ShadowFilter = -1;
     }
     void DrawView(const engine::RenderView& view) override {
         NullRenderBackEnd::DrawView(view);
-        if (view.Shadow != nullptr) ShadowResolution = view.Shadow->Resolution;
+        if (view.Shadow != nullptr) ShadowResolution = view.Shadow->Resolution, ShadowFilter = view.Shadow->Filter;
     }
     float Scale = 0;
+    int Samples = -1, ReflectionSize = -1;
     int ShadowResolution = -1; // -1: no shadow in the last frame
+    int ShadowFilter = -1;
 };
 
 class QualitySettingsTest : public testing_support::RuntimeFixture {
@@ -108,6 +113,31 @@ TEST_F(QualitySettingsTest, ValuesOutOfRangeAreNamedAndClamped) {
     EXPECT_EQ(Logged.CountContaining(engine::LogLevel::Error, "/DefaultLevel: 5 is not a level (0..0); using 0"), 1);
 }
 
+TEST_F(QualitySettingsTest, FilterSamplesAndReflectionSizeLoadAndAreClampedIntoTheirRanges) {
+    gametest::TempContent content;
+    content.Write("settings/QualitySettings", R"({"type": "QualitySettings", "Levels": [
+        {"Name": "Plain", "ShadowFilter": 1, "MsaaSamples": 0, "ReflectionSize": 0},
+        {"Name": "Fine", "ShadowFilter": 12, "MsaaSamples": 4, "ReflectionSize": 256},
+        {"Name": "Odd", "ShadowFilter": 40, "MsaaSamples": 16, "ReflectionSize": 2}]})");
+    ASSERT_EQ(QualitySettings::LevelCount(), 3);
+    struct Case {
+        int Level, Filter, Samples, Reflection;
+    };
+    for (const Case c : {Case{0, 1, 0, 0}, Case{1, 12, 4, 256}, Case{2, 16, 8, 8}}) {
+        const QualityLevel& level = QualitySettings::All()[static_cast<std::size_t>(c.Level)];
+        EXPECT_EQ(level.ShadowFilter, c.Filter) << level.Name;
+        EXPECT_EQ(level.MsaaSamples, c.Samples) << level.Name;
+        EXPECT_EQ(level.ReflectionSize, c.Reflection) << level.Name;
+    }
+    EXPECT_EQ(Logged.Errors(), 3);
+    EXPECT_EQ(Logged.CountContaining(engine::LogLevel::Error,
+                                     "settings/QualitySettings: /Levels/2/ShadowFilter: 40 is outside 1..16; using 16"),
+              1);
+    EXPECT_EQ(Logged.CountContaining(engine::LogLevel::Error, "/Levels/2/MsaaSamples: 16 is outside 0..8; using 8"), 1);
+    EXPECT_EQ(Logged.CountContaining(engine::LogLevel::Error, "/Levels/2/ReflectionSize: 2 is outside 8..512; using 8"),
+              1);
+}
+
 TEST_F(QualitySettingsTest, TheRenderSystemTakesTheShadowAndScaleOfTheCurrentLevel) {
     QualityBackEnd backEnd;
     engine::RenderSystem& system = CurrentScene().Service<engine::RenderSystem>();
@@ -138,6 +168,42 @@ TEST_F(QualitySettingsTest, TheRenderSystemTakesTheShadowAndScaleOfTheCurrentLev
         Frames(1);
         EXPECT_EQ(backEnd.ShadowResolution, c.Shadow) << c.Level;
         EXPECT_FLOAT_EQ(backEnd.Scale, c.Scale) << c.Level;
+    }
+}
+
+TEST_F(QualitySettingsTest, TheRenderSystemPassesTheFilterSamplesAndReflectionSizeOfTheCurrentLevel) {
+    QualityBackEnd backEnd;
+    engine::RenderSystem& system = CurrentScene().Service<engine::RenderSystem>();
+    system.SetBackEnd(&backEnd);
+    std::unique_ptr<engine::Mesh> cube = engine::MeshBuilder::Box();
+    engine::SceneObject& box = CurrentScene().CreateObject("Box");
+    box.AddComponent<engine::MeshFilter>().SharedMesh = cube.get();
+    box.AddComponent<engine::MeshRenderer>();
+    engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
+    sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
+    auto& light = sun.AddComponent<engine::Light>();
+    light.Type = engine::LightType::Directional;
+    light.Shadows = true;
+    engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
+    eye.GetTransform().SetPosition({0, 2, -5});
+    eye.AddComponent<engine::Camera>();
+    struct Case {
+        int Filter, Samples, Reflection;
+    };
+    const Case cases[] = {{1, 0, 32}, {4, 2, 64}, {12, 4, 256}};
+    std::vector<QualityLevel> levels;
+    for (const Case& c : cases) {
+        QualityLevel level = Level("Level", 1024, 60, 1, 1);
+        level.ShadowFilter = c.Filter, level.MsaaSamples = c.Samples, level.ReflectionSize = c.Reflection;
+        levels.push_back(level);
+    }
+    QualitySettings::SetLevels(levels, 0);
+    for (int i = 0; i < 3; ++i) {
+        QualitySettings::SetLevel(i);
+        Frames(1);
+        EXPECT_EQ(backEnd.ShadowFilter, cases[i].Filter) << i;
+        EXPECT_EQ(backEnd.Samples, cases[i].Samples) << i;
+        EXPECT_EQ(backEnd.ReflectionSize, cases[i].Reflection) << i;
     }
 }
 

@@ -59,6 +59,25 @@ TEST_F(RenderTypesTest, MaterialsAndTexturesLoadWithEveryField) {
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
+TEST_F(RenderTypesTest, AReflectivityOutsideZeroToOneIsClampedWithOneErrorLine) {
+    struct Case {
+        const char* Path;
+        float Kept;
+        const char* Line;
+    };
+    const Case cases[] = {
+        {"materials/BadReflectHigh", 1.f, "materials/BadReflectHigh: Reflectivity: 1.5 is outside 0..1; 1 is used"},
+        {"materials/BadReflectLow", 0.f, "materials/BadReflectLow: Reflectivity: -0.2 is outside 0..1; 0 is used"}};
+    for (const Case& c : cases) {
+        auto* material = engine::Resources::Load<engine::Material>(c.Path);
+        ASSERT_NE(material, nullptr) << c.Path;
+        EXPECT_EQ(material->Reflectivity, c.Kept) << c.Path;
+        EXPECT_EQ(Logged.Count(engine::LogLevel::Error, c.Line), 1) << c.Path;
+    }
+    EXPECT_EQ(engine::Resources::Load<engine::Material>("materials/BadReflectLow")->Shininess, 64);
+    EXPECT_EQ(Logged.Errors(), 2);
+}
+
 TEST_F(RenderTypesTest, BadValuesGetOneErrorLineAndASafeValue) {
     auto* shine = engine::Resources::Load<engine::Material>("materials/BadShine");
     ASSERT_NE(shine, nullptr);
