@@ -229,9 +229,8 @@ float SkyNoise(vec2 p) {
 float CloudDensity(vec3 d) {
     if (d.y <= 0.0 || uCloudCover <= 0.0) return 0.0;
     vec2 p = d.xz / (d.y + 0.1) * 2.5 + uCloudOffset;
-    float n = SkyNoise(p) * 0.5 + SkyNoise(p * 2.03 + 1.7) * 0.25 + SkyNoise(p * 4.07 + 4.1) * 0.125 +
-              SkyNoise(p * 8.13 + 9.3) * 0.0625;
-    n /= 0.9375;
+    // Three octaves: a fourth changes little at phone resolutions and costs a quarter more.
+    float n = (SkyNoise(p) * 0.5 + SkyNoise(p * 2.03 + 1.7) * 0.25 + SkyNoise(p * 4.07 + 4.1) * 0.125) / 0.875;
     float edge = 1.0 - uCloudCover;
     return smoothstep(edge - 0.08, edge + 0.22, n) * smoothstep(0.0, 0.18, d.y);
 }
