@@ -11,6 +11,9 @@ namespace engine {
 // X(type, name) for every function: the pointer member is the name without its "gl".
 #define WHEELHOUSE_GL_FUNCTIONS(X)                                                                                     \
     X(PFNGLGETSTRINGPROC, GetString)                                                                                   \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                                                                                 \
+    X(PFNGLGETFLOATVPROC, GetFloatv)                                                                                   \
+    X(PFNGLTEXPARAMETERFPROC, TexParameterf)                                                                           \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                               \
     X(PFNGLGETERRORPROC, GetError)                                                                                     \
     X(PFNGLVIEWPORTPROC, Viewport)                                                                                     \

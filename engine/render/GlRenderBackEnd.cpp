@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -36,6 +37,10 @@ constexpr float ShadowFilterTexels = 1.6f; // radius of the filter's disc, in sh
 constexpr int MaxShadowTaps = 16;         // must match uShadowDisc in the lit shader
 
 constexpr float AmbientSaturation = 0.5f; // share of the sky's tint kept in the light it gives
+constexpr float CloudCellMetres = 400.f; // size of one noise cell of the cloud layer
+// Anisotropic filtering's texture parameter and limit query (EXT/ARB_texture_filter_anisotropic).
+constexpr GLenum MaxAnisotropy = 0x84FE;
+constexpr GLenum MaxAnisotropyLimit = 0x84FF;
 
 // Content colours are sRGB; the shaders light in linear light.
 glm::vec3 Linear(const Color& c) {
@@ -138,7 +143,9 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _LightPass.Id = _Depth.Id ? Compile(GlShaders::Lit.Vertex, GlShaders::LightPass.Fragment, "light pass", failure,
                                         GlShaders::Surface)
                               : 0;
-    _Sky.Id = _LightPass.Id ? Compile(GlShaders::Sky.Vertex, GlShaders::Sky.Fragment, "sky", failure) : 0;
+    _Sky.Id = _LightPass.Id
+                  ? Compile(GlShaders::Sky.Vertex, GlShaders::Sky.Fragment, "sky", failure, GlShaders::SkyPrelude)
+                  : 0;
     _Particle.Id = _Sky.Id ? Compile(GlShaders::Particle.Vertex, GlShaders::Particle.Fragment, "particle", failure) : 0;
     _Trail.Id = _Particle.Id ? Compile(GlShaders::Trail.Vertex, GlShaders::Trail.Fragment, "trail", failure) : 0;
     _ToneMap.Id = _Trail.Id ? Compile(GlShaders::ToneMap.Vertex, GlShaders::ToneMap.Fragment, "tone map", failure) : 0;
@@ -194,6 +201,16 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Lit.HasEnvironment = u(lit, "uHasEnvironment");
     _Lit.Environment = u(lit, "uEnvironment");
     _Lit.EnvironmentMips = u(lit, "uEnvironmentMips");
+    _Lit.NormalMap = u(lit, "uNormalMap");
+    _Lit.HasNormalMap = u(lit, "uHasNormalMap");
+    _Lit.TextureScale = u(lit, "uTextureScale");
+    _Lit.FogColor = u(lit, "uFogColor");
+    _Lit.FogDistance = u(lit, "uFogDistance");
+    _LightPass.NormalMap = u(pass, "uNormalMap");
+    _LightPass.HasNormalMap = u(pass, "uHasNormalMap");
+    _LightPass.TextureScale = u(pass, "uTextureScale");
+    _LightPass.FogColor = u(pass, "uFogColor");
+    _LightPass.FogDistance = u(pass, "uFogDistance");
     _Depth.Model = u(_Depth.Id, "uModel");
     _Depth.ViewProjection = u(_Depth.Id, "uViewProjection");
     _Sky.InverseViewProjection = u(_Sky.Id, "uInverseViewProjection");
@@ -206,6 +223,9 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Sky.SunColor = u(_Sky.Id, "uSunColor");
     _Sky.SunCos = u(_Sky.Id, "uSunCos");
     _Sky.SunGlow = u(_Sky.Id, "uSunGlow");
+    _Sky.CloudCover = u(_Sky.Id, "uCloudCover");
+    _Sky.CloudColor = u(_Sky.Id, "uCloudColor");
+    _Sky.CloudOffset = u(_Sky.Id, "uCloudOffset");
     _Particle.ViewProjection = u(_Particle.Id, "uViewProjection");
     _Particle.CameraRight = u(_Particle.Id, "uCameraRight");
     _Particle.CameraUp = u(_Particle.Id, "uCameraUp");
@@ -230,11 +250,14 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Overlay.Soften = u(_Overlay.Id, "uSoften");
 
     // Samplers: unit 0 the surface texture, unit 1 the shadow map, unit 2 the sky's cube (the
-    // lit shader) or the scene's depth (particles).
+    // lit shader) or the scene's depth (particles), unit 3 the surface's detail normal map.
     _Gl.UseProgram(lit);
     _Gl.Uniform1i(_Lit.Texture, 0);
     _Gl.Uniform1i(_Lit.ShadowMap, 1);
     _Gl.Uniform1i(_Lit.Environment, 2);
+    _Gl.Uniform1i(_Lit.NormalMap, 3);
+    _Gl.UseProgram(pass);
+    _Gl.Uniform1i(_LightPass.NormalMap, 3);
     _Gl.UseProgram(_Particle.Id);
     _Gl.Uniform1i(_Particle.SceneDepth, 2);
     _Gl.UseProgram(_ToneMap.Id);
@@ -246,6 +269,21 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Gl.UseProgram(0);
 
     _Gl.GenVertexArrays(1, &_EmptyVao);
+
+    // Anisotropic filtering keeps the road sharp at grazing angles where the GL offers it;
+    // not on a software rasteriser, where it makes a frame of open ground cost minutes.
+    const auto* renderer = reinterpret_cast<const char*>(_Gl.GetString(GL_RENDERER));
+    const bool software = renderer != nullptr && (std::string_view(renderer).find("llvmpipe") != std::string_view::npos ||
+                                                  std::string_view(renderer).find("softpipe") != std::string_view::npos);
+    GLint extensions = 0;
+    if (!software) _Gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const auto* name = reinterpret_cast<const char*>(_Gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && (std::string_view(name) == "GL_EXT_texture_filter_anisotropic" ||
+                                std::string_view(name) == "GL_ARB_texture_filter_anisotropic")) {
+            _Gl.GetFloatv(MaxAnisotropyLimit, &_MaxAnisotropy);
+        }
+    }
 
     // Particles: per-instance centre and size, then tint; the quad's corners come from the vertex id.
     _Gl.GenVertexArrays(1, &_ParticleVao);
@@ -575,6 +613,8 @@ GLuint GlRenderBackEnd::TextureFor(const Texture* texture) {
         _Gl.GenerateMipmap(GL_TEXTURE_2D);
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (_MaxAnisotropy > 1.f && texture->Repeat)
+            _Gl.TexParameterf(GL_TEXTURE_2D, MaxAnisotropy, std::min(_MaxAnisotropy, 8.f));
     } else if (texture->Smooth) {
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         _Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -696,9 +736,20 @@ void GlRenderBackEnd::SetMaterial(const Material& material, const MaterialProper
     _Gl.Uniform1f(_Lit.Shininess, surface.Shininess);
     _Gl.Uniform1f(_Lit.Reflectivity, surface.Reflectivity);
     _Gl.Uniform1i(_Lit.Unlit, material.Unlit ? 1 : 0);
+    SetSurfaceTextures(material, _Lit.HasNormalMap, _Lit.TextureScale);
     _Gl.ActiveTexture(GL_TEXTURE0);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
     SetCull(!material.DoubleSided);
+}
+
+void GlRenderBackEnd::SetSurfaceTextures(const Material& material, GLint hasNormalMap, GLint textureScale) {
+    const Texture* normals = material.NormalMap.Get();
+    _Gl.Uniform1i(hasNormalMap, normals != nullptr ? 1 : 0);
+    _Gl.Uniform1f(textureScale, material.TextureScale);
+    if (normals == nullptr) return;
+    _Gl.ActiveTexture(GL_TEXTURE3);
+    _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(normals));
+    _Gl.ActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderBackEnd::SetCull(bool cull) {
@@ -751,6 +802,7 @@ void GlRenderBackEnd::SetLightPassMaterial(const Material& material, const Mater
     _Gl.Uniform4f(_LightPass.Color, color.r, color.g, color.b, color.a);
     _Gl.Uniform3f(_LightPass.Specular, surface.Specular.r, surface.Specular.g, surface.Specular.b);
     _Gl.Uniform1f(_LightPass.Shininess, surface.Shininess);
+    SetSurfaceTextures(material, _LightPass.HasNormalMap, _LightPass.TextureScale);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
     SetCull(!material.DoubleSided);
 }
@@ -761,6 +813,8 @@ void GlRenderBackEnd::DrawLightPasses(const RenderView& view) {
     _Gl.UseProgram(_LightPass.Id);
     _Gl.UniformMatrix4fv(_LightPass.ViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
     _Gl.Uniform3f(_LightPass.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
+    _Gl.Uniform3f(_LightPass.FogColor, view.Sky.HorizonColor.r, view.Sky.HorizonColor.g, view.Sky.HorizonColor.b);
+    _Gl.Uniform1f(_LightPass.FogDistance, std::max(view.Sky.FogDistance, 0.f));
     _Gl.ActiveTexture(GL_TEXTURE0);
     _Gl.Enable(GL_BLEND);
     _Gl.BlendFunc(GL_ONE, GL_ONE);
@@ -851,22 +905,31 @@ void GlRenderBackEnd::DrawLitSlice(const DrawItem& item, const glm::ivec4& rect,
 }
 
 void GlRenderBackEnd::DrawSky(const RenderView& view) {
+    DrawSkyFor(view.ViewProjection, view.CameraPosition, view.Sky, view.Sun, view.Time);
+}
+
+void GlRenderBackEnd::DrawSkyFor(const glm::mat4& viewProjection, const Vector3& camera, const SkyConfig& sky,
+                                 const LightData* sun, float time) {
     _Gl.UseProgram(_Sky.Id);
-    const glm::mat4 inverse = glm::inverse(view.ViewProjection);
+    const glm::mat4 inverse = glm::inverse(viewProjection);
     _Gl.UniformMatrix4fv(_Sky.InverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-    _Gl.Uniform3f(_Sky.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
-    const SkyConfig& sky = view.Sky;
+    _Gl.Uniform3f(_Sky.CameraPosition, camera.x, camera.y, camera.z);
     _Gl.Uniform3f(_Sky.Zenith, sky.ZenithColor.r, sky.ZenithColor.g, sky.ZenithColor.b);
     _Gl.Uniform3f(_Sky.Horizon, sky.HorizonColor.r, sky.HorizonColor.g, sky.HorizonColor.b);
     _Gl.Uniform3f(_Sky.Ground, sky.GroundColor.r, sky.GroundColor.g, sky.GroundColor.b);
-    _Gl.Uniform1i(_Sky.HasSun, view.Sun != nullptr ? 1 : 0);
-    if (view.Sun != nullptr) {
-        const glm::vec3 d = glm::normalize(view.Sun->Direction);
+    _Gl.Uniform1i(_Sky.HasSun, sun != nullptr ? 1 : 0);
+    if (sun != nullptr) {
+        const glm::vec3 d = glm::normalize(sun->Direction);
         _Gl.Uniform3f(_Sky.SunDirection, d.x, d.y, d.z);
-        _Gl.Uniform3f(_Sky.SunColor, view.Sun->Color.x, view.Sun->Color.y, view.Sun->Color.z);
+        _Gl.Uniform3f(_Sky.SunColor, sun->Color.x, sun->Color.y, sun->Color.z);
         _Gl.Uniform1f(_Sky.SunCos, std::cos(std::clamp(sky.SunSize, 0.05f, 30.f) * 0.5f * math::Deg2Rad));
         _Gl.Uniform1f(_Sky.SunGlow, std::clamp(sky.SunGlow, 0.f, 1.f));
     }
+    _Gl.Uniform1f(_Sky.CloudCover, std::clamp(sky.CloudCover, 0.f, 1.f));
+    _Gl.Uniform3f(_Sky.CloudColor, sky.CloudColor.r, sky.CloudColor.g, sky.CloudColor.b);
+    // The layer's noise cells are CloudCellMetres across; the wind blows along +x, a little +z.
+    const float drift = time * sky.CloudSpeed / CloudCellMetres;
+    _Gl.Uniform2f(_Sky.CloudOffset, std::fmod(drift, 1000.f), std::fmod(drift * 0.3f, 1000.f));
     // At the far plane behind everything drawn: only the pixels still at the cleared depth.
     // The triangle winds counter-clockwise, so culling would drop it.
     _Gl.Disable(GL_CULL_FACE);
@@ -1054,6 +1117,9 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     const glm::vec3 groundLight = AmbientLight(sky.GroundColor, ambient);
     _Gl.Uniform3f(_Lit.SkyColor, skyLight.r, skyLight.g, skyLight.b);
     _Gl.Uniform3f(_Lit.GroundColor, groundLight.r, groundLight.g, groundLight.b);
+    const glm::vec3 fog = Linear(sky.HorizonColor);
+    _Gl.Uniform3f(_Lit.FogColor, fog.r, fog.g, fog.b);
+    _Gl.Uniform1f(_Lit.FogDistance, std::max(sky.FogDistance, 0.f));
     const bool environment = _EnvironmentDrawn && _ReflectionSize > 0;
     _Gl.Uniform1i(_Lit.HasEnvironment, environment ? 1 : 0);
     _Gl.Uniform1f(_Lit.EnvironmentMips, environment ? std::log2(static_cast<float>(_EnvironmentSize)) : 0.f);

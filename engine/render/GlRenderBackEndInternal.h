@@ -78,11 +78,13 @@ private:
         GLint LightCount, LightPosition, LightColor, LightDirection, LightCone, ItemLights;
         GLint ShadowOn, ShadowMap, ShadowTexel, ShadowBias, ShadowTaps, ShadowDisc, ShadowNormalOffset;
         GLint Reflectivity, HasEnvironment, Environment, EnvironmentMips;
+        GLint NormalMap, HasNormalMap, TextureScale, FogColor, FogDistance;
     };
     struct LightPassProgram {
         GLuint Id = 0;
         GLint Model, NormalMatrix, ViewProjection, Texture, Color, Specular, Shininess, CameraPosition;
         GLint LightPosition, LightColor, LightDirection, LightCone, Slice;
+        GLint NormalMap, HasNormalMap, TextureScale, FogColor, FogDistance;
     };
     struct DepthProgram {
         GLuint Id = 0;
@@ -91,7 +93,7 @@ private:
     struct SkyProgram {
         GLuint Id = 0;
         GLint InverseViewProjection, CameraPosition, Zenith, Horizon, Ground, HasSun, SunDirection, SunColor, SunCos,
-            SunGlow;
+            SunGlow, CloudCover, CloudColor, CloudOffset;
     };
     struct ParticleProgram {
         GLuint Id = 0;
@@ -147,6 +149,14 @@ private:
     // Draws the sky into the reflection cube when it differs from the one drawn last.
     void UpdateEnvironment(const RenderView& view);
     void SetShadowFilter(int taps);
+    // Draws the procedural sky (SkyColor in the shaders) over every pixel of the bound target
+    // still at the far depth, as seen through `viewProjection` from `camera`: the view's own
+    // sky, or one face of a cube map rendered with a 90-degree projection per face.
+    void DrawSkyFor(const glm::mat4& viewProjection, const Vector3& camera, const SkyConfig& sky,
+                    const LightData* sun, float time);
+    // Binds the material's normal map (unit 2) and hands the texture scale to the program
+    // bound now, through that program's uniform locations.
+    void SetSurfaceTextures(const Material& material, GLint hasNormalMap, GLint textureScale);
     void DrawParticles(const RenderView& view);
     void DrawTrails(const RenderView& view);
     void SetBlend(EffectBlend blend);
@@ -186,6 +196,7 @@ private:
     GLuint _TrailVao = 0, _TrailBuffer = 0;
     GLuint _OverlayVao = 0, _OverlayVertices = 0, _OverlayIndices = 0;
     GLuint _White = 0, _BlackCube = 0;
+    float _MaxAnisotropy = 0; // the GL's anisotropic filtering limit; 0 without the extension
     GLuint _ShadowFramebuffer = 0, _ShadowMap = 0;
     int _ShadowResolution = 1024; // texels a side of _ShadowMap
     int _ShadowTaps = -1;         // the filter the lit shader holds; -1: unknown

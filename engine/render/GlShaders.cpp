@@ -18,6 +18,46 @@ uniform vec4 uColor;
 uniform vec3 uSpecular;
 uniform float uShininess;
 uniform vec3 uCameraPosition;
+uniform sampler2D uNormalMap;
+uniform int uHasNormalMap;
+uniform float uTextureScale; // m per repeat, projected from world space; 0: the mesh's UVs
+uniform vec3 uFogColor;
+uniform float uFogDistance;  // m; 0: no fog
+
+// Where this point reads the material's textures: with a texture scale, world space
+// projected onto the axis plane the surface faces most, so ground and roads need no UVs.
+vec2 SurfaceUV(vec3 n) {
+    if (uTextureScale <= 0.0) return vUV;
+    vec3 a = abs(n);
+    vec3 p = vWorld / uTextureScale;
+    if (a.y >= a.x && a.y >= a.z) return p.xz;
+    return a.x >= a.z ? p.zy : p.xy;
+}
+
+// The surface normal bent by the material's detail normal map. The tangent frame comes from
+// how the texture coordinates change across the pixel, so meshes need no tangents.
+vec3 DetailNormal(vec3 n, vec2 uv) {
+    if (uHasNormalMap == 0) return n;
+    vec3 dp1 = dFdx(vWorld);
+    vec3 dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(uv);
+    vec2 duv2 = dFdy(uv);
+    vec3 dp2perp = cross(dp2, n);
+    vec3 dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    // The sign keeps the frame's handedness whichever way the screen's axes map onto the world.
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20)) * sign(dot(n, cross(dp1, dp2)));
+    vec3 m = texture(uNormalMap, uv).xyz * 2.0 - 1.0;
+    return normalize(mat3(t * scale, b * scale, n) * m);
+}
+
+// Share of the horizon haze over this point, growing with its distance from the camera.
+float FogAmount() {
+    if (uFogDistance <= 0.0) return 0.0;
+    float d = length(vWorld - uCameraPosition) / uFogDistance;
+    return 1.0 - exp(-d * d);
+}
 
 // One point or spot light on this surface point: position (xyz, range), colour (rgb, type:
 // 1 point, 2 spot), direction (xyz, cos of the outer cone), cos of the inner cone.
@@ -125,14 +165,16 @@ vec3 EnvironmentReflection(vec3 n, vec3 v) {
 }
 
 void main() {
-    vec4 base = uColor * texture(uTexture, vUV);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec2 uv = SurfaceUV(n);
+    vec4 base = uColor * texture(uTexture, uv);
     base.rgb = SrgbToLinear(base.rgb);
     if (uUnlit != 0) {
         oColor = vec4(base.rgb + uEmission, base.a);
         return;
     }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    n = DetailNormal(n, uv);
     vec3 v = normalize(uCameraPosition - vWorld);
     vec3 diffuse = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 highlight = vec3(0.0);
@@ -157,7 +199,7 @@ void main() {
         color = mix(color, EnvironmentReflection(n, v), mirrored);
         alpha = alpha + (1.0 - alpha) * mirrored;
     }
-    oColor = vec4(color + uEmission, alpha);
+    oColor = vec4(mix(color + uEmission, uFogColor, FogAmount()), alpha);
 }
 )"};
 
@@ -179,14 +221,16 @@ void main() {
     }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+    vec2 uv = SurfaceUV(n);
+    n = DetailNormal(n, uv);
     vec3 diffuse = vec3(0.0);
     vec3 highlight = vec3(0.0);
     LocalLight(uLightPosition, uLightColor, uLightDirection, uLightCone, n, normalize(uCameraPosition - vWorld),
                diffuse, highlight);
-    vec4 base = uColor * texture(uTexture, vUV);
+    vec4 base = uColor * texture(uTexture, uv);
     base.rgb = SrgbToLinear(base.rgb);
-    // Added onto the base pass: the same sum as lighting the surface in one go.
-    oColor = vec4(base.rgb * diffuse + uSpecular * highlight, 0.0);
+    // Added onto the base pass: the same sum as lighting the surface in one go, fogged alike.
+    oColor = vec4((base.rgb * diffuse + uSpecular * highlight) * (1.0 - FogAmount()), 0.0);
 }
 )"};
 
@@ -200,6 +244,70 @@ void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
     R"(
 void main() {}
 )"};
+
+const char* const GlShaders::SkyPrelude = R"(
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform int uHasSun;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uSunCos;
+uniform float uSunGlow;
+uniform float uCloudCover;
+uniform vec3 uCloudColor;
+uniform vec2 uCloudOffset; // the wind's drift, in cloud cells
+
+float SkyHash(vec2 p) {
+    p = fract(p * vec2(0.1031, 0.1030));
+    p += dot(p, p.yx + 33.33);
+    return fract((p.x + p.y) * p.x);
+}
+
+float SkyNoise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(SkyHash(i), SkyHash(i + vec2(1.0, 0.0)), f.x),
+               mix(SkyHash(i + vec2(0.0, 1.0)), SkyHash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+
+// Cloud cover (0..1) seen along the unit direction d: noise on a flat layer high above,
+// thinning into the haze towards the horizon.
+float CloudDensity(vec3 d) {
+    if (d.y <= 0.0 || uCloudCover <= 0.0) return 0.0;
+    vec2 p = d.xz / (d.y + 0.1) * 2.5 + uCloudOffset;
+    // Three octaves: a fourth changes little at phone resolutions and costs a quarter more.
+    float n = (SkyNoise(p) * 0.5 + SkyNoise(p * 2.03 + 1.7) * 0.25 + SkyNoise(p * 4.07 + 4.1) * 0.125) / 0.875;
+    float edge = 1.0 - uCloudCover;
+    return smoothstep(edge - 0.08, edge + 0.22, n) * smoothstep(0.0, 0.18, d.y);
+}
+
+// The sky's colour along the unit world direction d: the gradient, the sun's disc and glow,
+// clouds and the horizon haze. The sky pass calls it per pixel; any pass that needs the sky in
+// some direction (a reflection cube face) can call it the same way.
+vec3 SkyColor(vec3 d) {
+    vec3 color = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.35));
+    vec3 sunLight = uHasSun != 0 ? uSunColor : vec3(0.0);
+    float towardSun = uHasSun != 0 ? max(dot(d, -uSunDirection), 0.0) : 0.0;
+    if (uHasSun != 0) {
+        float c = dot(d, -uSunDirection);
+        float disc = smoothstep(uSunCos - (1.0 - uSunCos) * 0.3, uSunCos, c);
+        float glow = pow(towardSun, 48.0) * uSunGlow;
+        color += uSunColor * (disc * 4.0 + glow) * step(0.0, d.y + 0.02);
+    }
+    float cloud = CloudDensity(d);
+    if (cloud > 0.0) {
+        vec3 lit = uCloudColor * (uHorizon * 0.45 + min(sunLight, vec3(1.2)) * 0.65) * (1.0 + 0.5 * pow(towardSun, 8.0));
+        // Thick cloud is a little greyer underneath.
+        vec3 shade = lit * 0.78 + uZenith * 0.05;
+        color = mix(color, mix(lit, shade, cloud * cloud), cloud * 0.9);
+    }
+    // Haze: the air thickens towards the horizon and glows on the sun's side.
+    vec3 haze = uHorizon + sunLight * 0.12 * pow(towardSun, 6.0);
+    return mix(color, haze, exp(-abs(d.y) * 14.0) * 0.8);
+}
+)";
 
 const GlShaderSource GlShaders::Sky{
     R"(
@@ -217,25 +325,7 @@ void main() {
 in vec3 vNear;
 out vec4 oColor;
 uniform vec3 uCameraPosition;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform int uHasSun;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform float uSunCos;
-uniform float uSunGlow;
-void main() {
-    vec3 d = normalize(vNear - uCameraPosition);
-    vec3 color = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.35));
-    if (uHasSun != 0) {
-        float c = dot(d, -uSunDirection);
-        float disc = smoothstep(uSunCos - (1.0 - uSunCos) * 0.3, uSunCos, c);
-        float glow = pow(max(c, 0.0), 48.0) * uSunGlow;
-        color += uSunColor * (disc * 4.0 + glow) * step(0.0, d.y + 0.02);
-    }
-    oColor = vec4(SrgbToLinear(color), 1.0);
-}
+void main() { oColor = vec4(SrgbToLinear(SkyColor(normalize(vNear - uCameraPosition))), 1.0); }
 )"};
 
 const GlShaderSource GlShaders::Particle{

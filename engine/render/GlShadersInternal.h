@@ -16,6 +16,8 @@ struct GlShaders {
     // material uniforms, LocalLight(), one point or spot light on the surface point, and
     // Fresnel(), the share of light mirrored at a view angle.
     static const char* const Surface;
+    // GLSL placed before the Sky fragment stage: the sky's uniforms and SkyColor(direction).
+    static const char* const SkyPrelude;
     static const GlShaderSource Lit;       // meshes: sun, sky ambient, shadow; local lights on transparent ones
     static const GlShaderSource LightPass; // one local light added onto opaque meshes (Lit's vertex stage)
     static const GlShaderSource Depth;     // shadow-map casters

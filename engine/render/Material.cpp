@@ -91,6 +91,8 @@ std::unique_ptr<Material> Material::Clone() const {
     copy->Name = Name + " (Instance)";
     copy->Color = Color;
     copy->MainTexture = MainTexture;
+    copy->NormalMap = NormalMap;
+    copy->TextureScale = TextureScale;
     copy->EmissionColor = EmissionColor;
     copy->SpecularColor = SpecularColor;
     copy->Shininess = Shininess;
@@ -105,6 +107,11 @@ std::unique_ptr<Material> Material::Clone() const {
 
 void Material::OnLoaded() {
     const std::string file = Path.empty() ? std::string("Material") : Path;
+    if (!(TextureScale >= 0) || !std::isfinite(TextureScale)) {
+        Log::Error(file + ": TextureScale: " + math::FormatGeneral(TextureScale) +
+                   " must be 0 (mesh UVs) or a positive size in metres; 0 is used");
+        TextureScale = 0;
+    }
     if (!(Shininess >= 1 && Shininess <= 1024)) {
         const float safe = std::isnan(Shininess) ? 32.f : std::clamp(Shininess, 1.f, 1024.f);
         Log::Error(file + ": Shininess: " + math::FormatGeneral(Shininess) + " is outside 1..1024; " +

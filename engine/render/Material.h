@@ -8,6 +8,7 @@
 // (Clone) so that a change to one car's glass leaves the others alone.
 //
 // JSON: {"type": "Material", "Color": [1, 1, 1, 1], "MainTexture": "textures/Road",
+//        "NormalMap": "textures/RoadNormal", "TextureScale": 4,
 //        "EmissionColor": [2, 1.6, 0.8], "SpecularColor": [0.3, 0.3, 0.3], "Shininess": 32,
 //        "Reflectivity": 0.05, "Transparent": false, "DoubleSided": false, "Unlit": false,
 //        "Colors": [{"Name": "_RimColor", "Value": [1, 0, 0]}], "Floats": [{"Name": "_Wear", "Value": 0.5}]}
@@ -47,6 +48,10 @@ class Material : public Asset {
 public:
     engine::Color Color;                              // base colour, multiplied with MainTexture
     Ref<Texture> MainTexture;                         // null: plain colour
+    Ref<Texture> NormalMap;                           // detail normals in tangent space; null: the mesh's normals
+    // Metres one repeat of the textures covers, projected from world space onto the plane
+    // the surface faces most (ground, road tiles and walls need no UVs); 0: the mesh's UVs.
+    float TextureScale = 0;
     engine::Color EmissionColor{0, 0, 0, 1};          // light the surface gives off, HDR
     engine::Color SpecularColor{0.2f, 0.2f, 0.2f, 1}; // highlight colour
     float Shininess = 32;                             // highlight exponent, 1..1024
@@ -82,6 +87,8 @@ public:
     static void Reflect(Builder& type) {
         type.Field("Color", &Material::Color);
         type.Field("MainTexture", &Material::MainTexture);
+        type.Field("NormalMap", &Material::NormalMap);
+        type.Field("TextureScale", &Material::TextureScale);
         type.Field("EmissionColor", &Material::EmissionColor);
         type.Field("SpecularColor", &Material::SpecularColor);
         type.Field("Shininess", &Material::Shininess);

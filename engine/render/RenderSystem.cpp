@@ -233,6 +233,7 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
     view.ClearColor = camera.ClearColor;
     view.Exposure = camera.Exposure;
     view.Sky = Sky;
+    view.Time = static_cast<float>(std::fmod(Time::GameTime(), 3600.0));
     const Frustum frustum(view.ViewProjection);
     const Vector3 eye = view.CameraPosition;
     const LayerMask mask = camera.CullingMask;

@@ -95,6 +95,7 @@ struct RenderView {
     Color ClearColor;
     float Exposure = 1; // scales the view's light before the display curve
     SkyConfig Sky;
+    float Time = 0;                        // s of game time, moves the clouds
     const LightData* Sun = nullptr;        // the brightest directional light, or null
     std::span<const LightData> Lights;     // point and spot lights, nearest first (32 at most)
     const ShadowView* Shadow = nullptr;    // null: no sun shadow in this view

@@ -1,8 +1,11 @@
 #pragma once
-// The designer's record of one surface: tyre grip, and the particles wheels throw on it.
+// The designer's record of one surface: tyre grip, the particles wheels throw on it and the
+// colour of the marks a sliding tyre leaves (dark rubber on asphalt, brown ruts in dirt, pale
+// furrows in snow).
 // Wheels, vehicle sounds and effects share the records of the scene's ground detection.
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/GroundType.h"
@@ -17,6 +20,7 @@ struct GroundConfig {
     bool TemperatureDependent = false;             // emission follows the wheel's temperature
     bool SpeedDependent = false;                   // emission follows the speed
     float WheelStiffness = 0;                      // becomes the stiffness of the wheel's friction curves
+    engine::Color SkidColor{0.04f, 0.04f, 0.04f, 0.85f}; // skid trail colour; alpha: opacity where it is laid
 
     template <class Builder>
     static void Reflect(Builder& type) {
@@ -27,6 +31,7 @@ struct GroundConfig {
         type.Field("TemperatureDependent", &GroundConfig::TemperatureDependent);
         type.Field("SpeedDependent", &GroundConfig::SpeedDependent);
         type.Field("WheelStiffness", &GroundConfig::WheelStiffness);
+        type.Field("SkidColor", &GroundConfig::SkidColor);
     }
 };
 

@@ -121,12 +121,21 @@ void VehicleVFX::UpdateTrail(Wheel& wheel, bool hasSlip) {
     const engine::Transform& wheelTransform = wheel.GetTransform();
     const engine::Vector3 view = wheel.WheelView ? wheel.WheelView->Position() : wheel.Position;
     const engine::Vector3 point = view + wheelTransform.Up() * (OffsetHitHeightForTrail - wheel.Radius());
+    const GroundConfig* ground = wheel.CurrentGroundConfig();
+    const engine::Color tint = ground != nullptr ? ground->SkidColor : GroundConfig{}.SkidColor;
     if (engine::TrailRenderer* trail = active.Get()) {
-        trail->GetTransform().SetPosition(point);
-        return;
+        if (trail->StartColor == tint) {
+            trail->GetTransform().SetPosition(point);
+            return;
+        }
+        // Onto another surface: that trail ends here and one in the new surface's colour starts.
+        SetTrailAsFree(*trail);
+        active = nullptr;
     }
     engine::TrailRenderer* trail = GetTrail(point);
     if (trail == nullptr) return;
+    trail->StartColor = tint;
+    trail->EndColor = engine::Color{tint.r, tint.g, tint.b, 0};
     trail->GetTransform().SetParent(&wheel.GetTransform(), true);
     active = trail;
 }

@@ -113,6 +113,83 @@ void RoadBuilder::BuildRoadTile(game::AIPath& path, int index, float from, float
     if (RoadSurface != GroundType::Default) tile.AddComponent<ObjectGroundEntity>().GroundType = RoadSurface;
     _Meshes.push_back(std::move(mesh));
     ++_RoadTiles;
+    BuildRoadside(path, index, from, to);
+}
+
+void RoadBuilder::BuildRoadside(game::AIPath& path, int index, float from, float to) {
+    const bool kerbs = KerbWidth > 0.f && KerbMaterial;
+    const bool posts = PostSpacing > 0.f && PostMaterial;
+    if (!kerbs && !posts) return;
+    const float half = RoadWidth * 0.5f;
+    const engine::Vector3 origin = SectionAt(path, from).Centre;
+    auto mesh = std::make_unique<engine::Mesh>();
+    std::vector<std::uint32_t> triangles[3]; // kerb, other kerb, post
+    // A box between two cross sections: `inner`..`outer` across, `low`..`high` up, so it
+    // follows the bend; faces wound clockwise from outside like the rest of the world.
+    const auto box = [&](std::vector<std::uint32_t>& out, float a, float b, float inner, float outer, float low,
+                         float high) {
+        const Section sa = SectionAt(path, a), sb = SectionAt(path, b);
+        // Corner (section, across, up); every face gets its own four vertices, so the
+        // normals stay flat.
+        const auto v = [&](int section, int x, int y) {
+            const Section& at = section == 0 ? sa : sb;
+            return at.Centre + at.Right * (x == 0 ? inner : outer) + engine::Vector3(0, y == 0 ? low : high, 0) - origin;
+        };
+        const auto quad = [&](const engine::Vector3& p, const engine::Vector3& q, const engine::Vector3& r,
+                              const engine::Vector3& t) {
+            const auto base = static_cast<std::uint32_t>(mesh->Vertices.size());
+            mesh->Vertices.insert(mesh->Vertices.end(), {p, q, r, t});
+            mesh->UV.insert(mesh->UV.end(), {{0.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}, {1.f, 1.f}});
+            out.insert(out.end(), {base, base + 1, base + 2, base + 2, base + 1, base + 3});
+        };
+        quad(v(0, 0, 1), v(1, 0, 1), v(0, 1, 1), v(1, 1, 1)); // top
+        quad(v(0, 0, 0), v(0, 0, 1), v(0, 1, 0), v(0, 1, 1)); // start
+        quad(v(1, 1, 0), v(1, 1, 1), v(1, 0, 0), v(1, 0, 1)); // end
+        quad(v(1, 0, 0), v(1, 0, 1), v(0, 0, 0), v(0, 0, 1)); // inner side
+        quad(v(0, 1, 0), v(0, 1, 1), v(1, 1, 0), v(1, 1, 1)); // outer side
+    };
+    for (float side : {-1.f, 1.f}) {
+        // Across runs from the road's centre outwards on both sides: swap so inner < outer
+        // along Right keeps the winding.
+        const auto across = [&](float inner, float outer, auto&& make) {
+            if (side > 0.f) make(inner, outer);
+            else make(-outer, -inner);
+        };
+        if (kerbs) {
+            const float length = std::max(KerbLength, 0.5f);
+            for (float a = std::ceil(from / length) * length; a < to; a += length) {
+                const float b = std::min(a + length, to);
+                const int block = static_cast<int>(std::lround(a / length));
+                auto& out = triangles[(block & 1) != 0 && KerbAltMaterial ? 1 : 0];
+                across(half, half + KerbWidth, [&](float i, float o) { box(out, a, b, i, o, 0.f, 0.06f); });
+                ++_Kerbs;
+            }
+        }
+        if (posts) {
+            const float shoulder = half + std::max(BarrierOffset, 0.f) * 0.6f;
+            for (float a = std::ceil(from / PostSpacing) * PostSpacing; a < to; a += PostSpacing) {
+                across(shoulder, shoulder + 0.12f, [&](float i, float o) { box(triangles[2], a, a + 0.12f, i, o, 0.f, 1.f); });
+                ++_Posts;
+            }
+        }
+    }
+    std::vector<engine::Ref<engine::Material>> materials;
+    const engine::Ref<engine::Material> slots[3] = {KerbMaterial, KerbAltMaterial, PostMaterial};
+    for (int i = 0; i < 3; ++i) {
+        if (triangles[i].empty()) continue;
+        const auto first = static_cast<std::uint32_t>(mesh->Triangles.size());
+        mesh->Triangles.insert(mesh->Triangles.end(), triangles[i].begin(), triangles[i].end());
+        mesh->SubMeshes.push_back({first, static_cast<std::uint32_t>(triangles[i].size())});
+        materials.push_back(slots[i]);
+    }
+    if (mesh->Triangles.empty()) return;
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    engine::SceneObject& roadside = GetObject().GetScene().CreateObject(Numbered("Roadside", index), &GetTransform());
+    roadside.GetTransform().SetPosition(origin);
+    roadside.AddComponent<engine::MeshFilter>().SharedMesh = mesh.get();
+    roadside.AddComponent<engine::MeshRenderer>().SetMaterials(materials);
+    _Meshes.push_back(std::move(mesh));
 }
 
 void RoadBuilder::BuildStartLine(game::AIPath& path) {

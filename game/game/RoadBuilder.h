@@ -6,6 +6,9 @@
 // a white line, a shoulder out to the barrier and a barrier of box tiles (chords of the barrier line, no farther than
 // BarrierSag from the curve, so bends stay smooth) whose walls reach down to GroundHeight,
 // so a raised stretch stands on solid sides. A line across the road marks distance 0.
+// Roadside detail that gives a sense of speed (red and white kerb blocks along both edges,
+// marker posts on the shoulders every PostSpacing) is batched into one mesh per road tile:
+// one draw per tile and material however many kerbs and posts it holds.
 //
 // It runs at creation, after the path on the same object (or the one named) took its
 // waypoints; a path that cannot be followed builds nothing (the path names its fault).
@@ -33,15 +36,24 @@ public:
     float BarrierThickness = 2.0f;    // m
     float BarrierSag = 0.1f;          // m a barrier tile may stand off the curve
     float GroundHeight = -0.05f;      // m: the barriers' walls reach down to this height
+    float KerbWidth = 0;              // m of kerb outside each edge line; 0: no kerbs
+    float KerbLength = 3;             // m of one kerb block (red and white alternate)
+    float PostSpacing = 0;            // m between marker posts along each shoulder; 0: no posts
     game::GroundType RoadSurface = game::GroundType::Asphalt;
     engine::Ref<engine::Material> RoadMaterial;
     engine::Ref<engine::Material> LineMaterial;
     engine::Ref<engine::Material> ShoulderMaterial; // the strips between the road's edges and the barriers
     engine::Ref<engine::Material> BarrierMaterial;
+    engine::Ref<engine::Material> KerbMaterial;     // every other kerb block
+    engine::Ref<engine::Material> KerbAltMaterial;  // the blocks between
+    engine::Ref<engine::Material> PostMaterial;
 
     // Road tiles and barrier tiles made so far (for tests and the designer's checks).
     int RoadTileCount() const { return _RoadTiles; }
     int BarrierTileCount() const { return _BarrierTiles; }
+    // Kerb blocks and posts made so far, over all roadside meshes.
+    int KerbCount() const { return _Kerbs; }
+    int PostCount() const { return _Posts; }
 
     void OnCreate() override;
 
@@ -57,11 +69,17 @@ public:
         type.Field("BarrierThickness", &RoadBuilder::BarrierThickness);
         type.Field("BarrierSag", &RoadBuilder::BarrierSag);
         type.Field("GroundHeight", &RoadBuilder::GroundHeight);
+        type.Field("KerbWidth", &RoadBuilder::KerbWidth);
+        type.Field("KerbLength", &RoadBuilder::KerbLength);
+        type.Field("PostSpacing", &RoadBuilder::PostSpacing);
         type.Field("RoadSurface", &RoadBuilder::RoadSurface);
         type.Field("RoadMaterial", &RoadBuilder::RoadMaterial);
         type.Field("LineMaterial", &RoadBuilder::LineMaterial);
         type.Field("ShoulderMaterial", &RoadBuilder::ShoulderMaterial);
         type.Field("BarrierMaterial", &RoadBuilder::BarrierMaterial);
+        type.Field("KerbMaterial", &RoadBuilder::KerbMaterial);
+        type.Field("KerbAltMaterial", &RoadBuilder::KerbAltMaterial);
+        type.Field("PostMaterial", &RoadBuilder::PostMaterial);
     }
 
 private:
@@ -72,12 +90,16 @@ private:
     };
     Section SectionAt(game::AIPath& path, float distance) const;
     void BuildRoadTile(game::AIPath& path, int index, float from, float to);
+    // The kerbs and posts of the road between `from` and `to` m, as one batched mesh.
+    void BuildRoadside(game::AIPath& path, int index, float from, float to);
     void BuildStartLine(game::AIPath& path);
     // One side's barrier (side -1 left, +1 right) over [0, length].
     void BuildBarrier(game::AIPath& path, float side);
 
     std::vector<std::unique_ptr<engine::Mesh>> _Meshes;
     engine::Mesh* _UnitBox = nullptr; // shared by every barrier tile
+    int _Kerbs = 0;
+    int _Posts = 0;
     int _RoadTiles = 0;
     int _BarrierTiles = 0;
 };

@@ -335,7 +335,10 @@ class Track:
                                {"type": "RoadBuilder", "RoadWidth": self.road_width, "TileLength": 22,
                                 "RoadMaterial": "materials/Asphalt", "LineMaterial": "materials/LineWhite",
                                 "ShoulderMaterial": "materials/Concrete",
-                                "BarrierMaterial": "materials/Barrier"}]}
+                                "BarrierMaterial": "materials/Barrier",
+                                "KerbWidth": 0.9, "KerbLength": 3, "PostSpacing": 25,
+                                "KerbMaterial": "materials/KerbRed", "KerbAltMaterial": "materials/KerbWhite",
+                                "PostMaterial": "materials/RoadsidePost"}]}
 
     def trigger(self, name, start, end, probability):
         middle = (start + end) / 2

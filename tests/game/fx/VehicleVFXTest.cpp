@@ -14,7 +14,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/data/Prefab.h"
+#include "engine/data/Resources.h"
 #include "game/core/GroundConfig.h"
+#include "game/core/GroundDetection.h"
 #include "game/core/Wheel.h"
 #include "tests/game/fx/EffectsFixture.h"
 
@@ -198,6 +201,67 @@ TEST_F(VehicleVFXTest, SkidTrailsDrawOnlyWhileSlippingAndComeBackFromThePool) {
     // Only the player's vehicle writes the record.
     car.IsPlayerVehicle = false;
     EXPECT_FALSE(engine::Telemetry::Capture().contains("fx"));
+}
+
+TEST_F(VehicleVFXTest, SkidTrailsTakeTheColourOfTheGroundUnderTheWheel) {
+    game::CarController& car = ParkedCar();
+    VehicleVFX& vfx = AddEffects<VehicleVFX>(car);
+    GroundConfig asphalt, dirt;
+    asphalt.SkidColor = engine::Color{0.05f, 0.05f, 0.05f, 0.8f};
+    dirt.SkidColor = engine::Color{0.3f, 0.2f, 0.1f, 0.7f};
+    const GroundConfig* under = &asphalt;
+    PinOf(car).Apply = [&] {
+        for (auto& wheel : car.Wheels) {
+            wheel->SetCurrentGroundConfig(under);
+            wheel->CurrentForwardSlip = 1.f;
+        }
+    };
+    game::Wheel& wheel = *car.Wheels[0];
+    Frames(2, Step);
+    TrailRenderer* onAsphalt = vfx.ActiveTrails().at(&wheel).Get();
+    ASSERT_NE(onAsphalt, nullptr);
+    EXPECT_EQ(onAsphalt->StartColor, asphalt.SkidColor);
+    EXPECT_EQ(onAsphalt->EndColor, (engine::Color{0.05f, 0.05f, 0.05f, 0.f}));
+
+    // Onto dirt: the dark trail stays behind and a brown one starts.
+    under = &dirt;
+    Frames(1, Step);
+    TrailRenderer* onDirt = vfx.ActiveTrails().at(&wheel).Get();
+    ASSERT_NE(onDirt, nullptr);
+    EXPECT_NE(onDirt, onAsphalt);
+    EXPECT_EQ(onDirt->StartColor, dirt.SkidColor);
+    EXPECT_EQ(onDirt->EndColor, (engine::Color{0.3f, 0.2f, 0.1f, 0.f}));
+    EXPECT_EQ(onAsphalt->StartColor, asphalt.SkidColor);
+    EXPECT_TRUE(onAsphalt->GetObject().ActiveInHierarchy()); // fading where it was laid
+    // Still on dirt: the same trail goes on.
+    Frames(2, Step);
+    EXPECT_EQ(vfx.ActiveTrails().at(&wheel).Get(), onDirt);
+}
+
+TEST_F(VehicleVFXTest, ShippedSurfacesMarkDarkOnAsphaltBrownOffRoadPaleOnSnow) {
+    engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
+    enum class Look { Dark, Brown, Pale };
+    const std::pair<GroundType, Look> rows[] = {
+        {GroundType::Asphalt, Look::Dark}, {GroundType::Default, Look::Dark}, {GroundType::Dirt, Look::Brown},
+        {GroundType::Sand, Look::Brown},   {GroundType::Gravel, Look::Brown}, {GroundType::Ground, Look::Brown},
+        {GroundType::Snow, Look::Pale},    {GroundType::Ice, Look::Pale},
+    };
+    for (const auto& [type, look] : rows) {
+        const engine::Color c = game::GroundDetection::GetGroundConfig(type).SkidColor;
+        const float luma = (c.r + c.g + c.b) / 3.f;
+        const std::string name = std::to_string(static_cast<int>(type));
+        EXPECT_GT(c.a, 0.3f) << name;
+        switch (look) {
+        case Look::Dark: EXPECT_LT(luma, 0.1f) << name; break;
+        case Look::Brown:
+            EXPECT_GT(c.r, c.g) << name;
+            EXPECT_GT(c.g, c.b) << name;
+            EXPECT_GT(luma, 0.12f) << name;
+            EXPECT_LT(luma, 0.55f) << name;
+            break;
+        case Look::Pale: EXPECT_GT(luma, 0.7f) << name; break;
+        }
+    }
 }
 
 TEST_F(VehicleVFXTest, GroundParticlesFollowTheSurfaceRecord) {

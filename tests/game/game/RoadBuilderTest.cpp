@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <sstream>
 
+#include "engine/core/Runtime.h"
+#include "engine/data/Resources.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/ObjectGroundEntity.h"
 #include "game/game/GameTypes.h"
@@ -23,7 +32,7 @@ protected:
     }
     // A looped circle path of `radius` at height `height` (a waypoint every 10 degrees) with a
     // road builder of the defaults.
-    game::RoadBuilder& Circle(float radius, float height, int waypoints = 36) {
+    game::RoadBuilder& Circle(float radius, float height, int waypoints = 36, const std::string& extra = "") {
         std::ostringstream json;
         json << R"({"name": "Track", "children": [)";
         for (int i = 0; i < waypoints; ++i) {
@@ -33,7 +42,7 @@ protected:
         }
         json << R"(], "components": [{"type": "AIPath", "Waypoints": [)";
         for (int i = 0; i < waypoints; ++i) json << (i ? ", " : "") << R"({"Point": "#Track/P)" << i << R"(", "SpeedLimit": 20})";
-        json << R"(]}, {"type": "RoadBuilder"}]})";
+        json << R"(]}, {"type": "RoadBuilder")" << extra << "}]}";
         LoadObjects(json.str());
         Frames(1);
         return *CurrentScene().Find("Track")->GetComponent<game::RoadBuilder>();
@@ -72,6 +81,81 @@ TEST_F(RoadBuilderTest, ARoadOfTilesFollowsThePathWithBarriersAlongBothEdges) {
             EXPECT_NEAR(hit->Distance, edge, 0.35f) << k << " " << side;
         }
     }
+}
+
+// Kerbs along both edges and posts on both shoulders are batched into one roadside mesh per
+// road tile, one sub-mesh per material, with no colliders; without their materials (or sizes)
+// there is none.
+TEST_F(RoadBuilderTest, KerbsAndPostsAreBatchedIntoOneMeshPerTile) {
+    const std::vector<std::filesystem::path> previous = engine::Resources::ContentFolders();
+    engine::Resources::SetContentFolders({std::filesystem::path(WHEELHOUSE_SOURCE_DIR) / "content"});
+    const std::string materials = R"(, "KerbMaterial": "materials/KerbRed",
+        "KerbAltMaterial": "materials/KerbWhite", "PostMaterial": "materials/RoadsidePost")";
+    struct Case {
+        std::string Fields;
+        bool Kerbs, Posts;
+    };
+    const Case cases[] = {
+        {materials + R"(, "KerbWidth": 0.9, "KerbLength": 3, "PostSpacing": 25)", true, true},
+        {materials + R"(, "KerbWidth": 0.9, "KerbLength": 3)", true, false},
+        {materials + R"(, "PostSpacing": 25)", false, true},
+        {R"(, "KerbWidth": 0.9, "PostSpacing": 25)", false, false}, // no materials
+    };
+    for (const Case& c : cases) {
+        engine::Runtime::Get().Reset();
+        game::RegisterGameTypes();
+        game::RoadBuilder& road = Circle(60.f, 0.f, 36, c.Fields);
+        const float length = 2.f * engine::math::Pi * 60.f;
+        // Both sides: one block per KerbLength, one post per PostSpacing (the polyline is a
+        // little shorter than the circle).
+        if (c.Kerbs) {
+            EXPECT_NEAR(road.KerbCount(), 2.f * length / 3.f, 6.f) << c.Fields;
+        } else {
+            EXPECT_EQ(road.KerbCount(), 0) << c.Fields;
+        }
+        if (c.Posts) {
+            EXPECT_NEAR(road.PostCount(), 2.f * length / 25.f, 4.f) << c.Fields;
+        } else {
+            EXPECT_EQ(road.PostCount(), 0) << c.Fields;
+        }
+        int roadside = 0;
+        for (int i = 0; i < road.RoadTileCount(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Track/Roadside %03d", i);
+            engine::SceneObject* object = CurrentScene().Find(name);
+            if (object == nullptr) continue;
+            ++roadside;
+            const engine::Mesh* mesh = object->GetComponent<engine::MeshFilter>()->SharedMesh.Get();
+            ASSERT_NE(mesh, nullptr);
+            const auto* renderer = object->GetComponent<engine::MeshRenderer>();
+            EXPECT_EQ(static_cast<int>(renderer->SharedMaterials.size()), mesh->SubMeshCount());
+            // Both kerb colours on every tile; a post only on tiles a post position falls on.
+            EXPECT_GE(mesh->SubMeshCount(), c.Kerbs ? 2 : 1) << name;
+            EXPECT_LE(mesh->SubMeshCount(), (c.Kerbs ? 2 : 0) + (c.Posts ? 1 : 0)) << name;
+            EXPECT_EQ(object->GetComponent<engine::Collider>(), nullptr) << name;
+            // Everything stands on the road's level, at most a post's height up.
+            for (const Vector3& v : mesh->Vertices) {
+                const Vector3 world = object->GetTransform().Position() + v;
+                EXPECT_GE(world.y, -0.01f);
+                EXPECT_LE(world.y, 1.01f);
+                const float fromCentre = glm::length(Vector3(world.x, 0, world.z));
+                EXPECT_GT(fromCentre, 60.f - road.RoadWidth * 0.5f - road.BarrierOffset - 0.5f);
+                EXPECT_LT(fromCentre, 60.f + road.RoadWidth * 0.5f + road.BarrierOffset + 0.5f);
+                // Nothing on the driving lanes: kerbs start at the road's edges.
+                EXPECT_GT(std::abs(fromCentre - 60.f), road.RoadWidth * 0.5f - 0.35f);
+            }
+        }
+        if (c.Kerbs) {
+            EXPECT_EQ(roadside, road.RoadTileCount()) << c.Fields;
+        } else if (c.Posts) {
+            EXPECT_GE(roadside, road.RoadTileCount() / 2) << c.Fields;
+            EXPECT_LE(roadside, road.RoadTileCount()) << c.Fields;
+        } else {
+            EXPECT_EQ(roadside, 0) << c.Fields;
+        }
+    }
+    engine::Runtime::Get().Reset();
+    engine::Resources::SetContentFolders(previous);
 }
 
 // On a raised road the barriers reach down to the ground, so nothing drops off the side.
