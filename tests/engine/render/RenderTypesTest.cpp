@@ -84,6 +84,13 @@ TEST_F(RenderTypesTest, BadValuesGetOneErrorLineAndASafeValue) {
     EXPECT_EQ(shine->Shininess, 1);
     EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "materials/BadShine: Shininess: 0 is outside 1..1024; 1 is used"),
               1);
+    auto* scale = engine::Resources::Load<engine::Material>("materials/BadScale");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->TextureScale, 0);
+    EXPECT_EQ(Logged.Count(engine::LogLevel::Error, "materials/BadScale: TextureScale: -2 must be 0 (mesh UVs) or a "
+                                                    "positive size in metres; 0 is used"),
+              1);
+    ASSERT_NE(scale->NormalMap, nullptr); // the rest loads
     auto* texture = engine::Resources::Load<engine::Texture>("textures/Short");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->Width, 1);
