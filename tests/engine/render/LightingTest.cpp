@@ -155,7 +155,10 @@ TEST_F(LightingTest, TheHighlightOnAPaintedSphereSitsWhereTheHalfVectorPoints) {
     ASSERT_LT(glm::dot(away, half), 0.5f);
     const Pixel plain = At(pixels, camera.WorldToScreenPoint(centre + away));
     EXPECT_LT(plain.Brightness(), best - 250);
-    EXPECT_GT(plain.r, plain.b + 20);
+    // Its hue, not a margin of levels: the shaded side is dark, and the fog's and sky's faint
+    // blue move the blue channel by a level or two.
+    EXPECT_GT(plain.r, 3 * plain.g);
+    EXPECT_GT(plain.r, 3 * plain.b);
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
