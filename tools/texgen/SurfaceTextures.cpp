@@ -16,7 +16,7 @@ struct Texel {
     float Height; // 0..1, drives the normal map
 };
 
-using Recipe = std::function<Texel(const TileNoise &noise, float x, float y)>;
+using Recipe = std::function<Texel(const TileNoise& noise, float x, float y)>;
 
 float Mix(float a, float b, float t) { return a + (b - a) * t; }
 float Smooth(float edge0, float edge1, float v) {
@@ -26,7 +26,7 @@ float Smooth(float edge0, float edge1, float v) {
 Texel Shade(float r, float g, float b, float shade, float height) { return {r * shade, g * shade, b * shade, height}; }
 
 // Dark binder with light and dark stones of aggregate, lighter worn patches.
-Texel Asphalt(const TileNoise &n, float x, float y) {
+Texel Asphalt(const TileNoise& n, float x, float y) {
     const float fine = n.Value(x, y, 96);
     const TileNoise::Cells stones = n.Voronoi(x, y, 48);
     const float stone = 1.f - Smooth(0.18f, 0.42f, stones.Nearest);
@@ -39,7 +39,7 @@ Texel Asphalt(const TileNoise &n, float x, float y) {
 
 // Clumps of blades: streaks of fine noise over patches of lighter and darker
 // green.
-Texel Grass(const TileNoise &n, float x, float y) {
+Texel Grass(const TileNoise& n, float x, float y) {
     const float patch = n.Fractal(x, y, 4, 3);
     const float blades = n.Fractal(x, y, 64, 2);
     const float dry = Smooth(0.6f, 0.8f, n.Fractal(x + 0.3f, y, 3, 2));
@@ -49,7 +49,7 @@ Texel Grass(const TileNoise &n, float x, float y) {
 }
 
 // Wind ripples: a whole number of waves across the tile, bent by slow noise.
-Texel Sand(const TileNoise &n, float x, float y) {
+Texel Sand(const TileNoise& n, float x, float y) {
     const float bend = n.Fractal(x, y, 3, 3);
     const float ripple = 0.5f + 0.5f * std::sin(Tau * (12.f * y + 2.f * x) + 5.f * bend);
     const float grain = n.Value(x, y, 128);
@@ -58,7 +58,7 @@ Texel Sand(const TileNoise &n, float x, float y) {
 }
 
 // Packed earth with pebbles and damp patches.
-Texel Dirt(const TileNoise &n, float x, float y) {
+Texel Dirt(const TileNoise& n, float x, float y) {
     const float clods = n.Fractal(x, y, 8, 4);
     const TileNoise::Cells pebbles = n.Voronoi(x, y, 24);
     const float pebble = 1.f - Smooth(0.12f, 0.3f, pebbles.Nearest);
@@ -68,7 +68,7 @@ Texel Dirt(const TileNoise &n, float x, float y) {
 }
 
 // Rounded stones of many greys touching each other.
-Texel Gravel(const TileNoise &n, float x, float y) {
+Texel Gravel(const TileNoise& n, float x, float y) {
     const TileNoise::Cells stones = n.Voronoi(x, y, 28);
     const float edge = Smooth(0.0f, 0.25f, stones.Second - stones.Nearest);
     const float tone = n.Hash(static_cast<int>(stones.Id & 0xffff), static_cast<int>(stones.Id >> 16), 9);
@@ -79,7 +79,7 @@ Texel Gravel(const TileNoise &n, float x, float y) {
 
 // Cast slabs: fine speckle, stains, and joints across the middle of the tile
 // (at its edges a joint's sharp groove would sit on the wrap).
-Texel Concrete(const TileNoise &n, float x, float y) {
+Texel Concrete(const TileNoise& n, float x, float y) {
     const float speckle = n.Value(x, y, 128);
     const float stain = n.Fractal(x, y, 4, 4);
     const float joint = std::min(std::abs(x - 0.5f), std::abs(y - 0.5f));
@@ -89,7 +89,7 @@ Texel Concrete(const TileNoise &n, float x, float y) {
 }
 
 // Soft drifts with sparkle.
-Texel Snow(const TileNoise &n, float x, float y) {
+Texel Snow(const TileNoise& n, float x, float y) {
     const float drift = n.Fractal(x, y, 4, 4);
     const float crust = n.Fractal(x, y, 32, 2);
     const float sparkle = Smooth(0.93f, 0.99f, n.Value(x, y, 128));
@@ -98,7 +98,7 @@ Texel Snow(const TileNoise &n, float x, float y) {
 }
 
 // Clear blue ice with white cracks.
-Texel Ice(const TileNoise &n, float x, float y) {
+Texel Ice(const TileNoise& n, float x, float y) {
     const TileNoise::Cells plates = n.Voronoi(x, y, 6);
     const float crack = 1.f - Smooth(0.0f, 0.04f, plates.Second - plates.Nearest);
     const float cloud = n.Fractal(x, y, 6, 4);
@@ -108,7 +108,7 @@ Texel Ice(const TileNoise &n, float x, float y) {
 }
 
 // Road paint: white, worn through in spots, with the asphalt's grain showing.
-Texel Paint(const TileNoise &n, float x, float y) {
+Texel Paint(const TileNoise& n, float x, float y) {
     const float grain = n.Value(x, y, 96);
     const float worn = Smooth(0.62f, 0.78f, n.Fractal(x, y, 8, 3));
     const float shade = Mix(0.92f + 0.08f * (grain - 0.5f), 0.45f, worn);
@@ -118,10 +118,10 @@ Texel Paint(const TileNoise &n, float x, float y) {
 struct Entry {
     SurfaceRecipe Recipe;
     std::uint32_t Seed;
-    Texel (*Make)(const TileNoise &, float, float);
+    Texel (*Make)(const TileNoise&, float, float);
 };
 
-const std::vector<Entry> &Entries() {
+const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
         {{"Asphalt", 256, 3.f}, 11, Asphalt}, {{"Grass", 256, 2.f}, 12, Grass},
         {{"Sand", 256, 2.f}, 13, Sand},       {{"Dirt", 256, 3.f}, 14, Dirt},
@@ -136,22 +136,20 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::c
 
 } // namespace
 
-const std::vector<SurfaceRecipe> &SurfaceRecipes() {
+const std::vector<SurfaceRecipe>& SurfaceRecipes() {
     static const std::vector<SurfaceRecipe> recipes = [] {
         std::vector<SurfaceRecipe> list;
-        for (const Entry &entry : Entries())
-            list.push_back(entry.Recipe);
+        for (const Entry& entry : Entries()) list.push_back(entry.Recipe);
         return list;
     }();
     return recipes;
 }
 
-SurfaceImage MakeSurface(const std::string &name) {
+SurfaceImage MakeSurface(const std::string& name) {
     const auto entry =
-        std::find_if(Entries().begin(), Entries().end(), [&](const Entry &e) { return name == e.Recipe.Name; });
+        std::find_if(Entries().begin(), Entries().end(), [&](const Entry& e) { return name == e.Recipe.Name; });
     SurfaceImage image;
-    if (entry == Entries().end())
-        return image;
+    if (entry == Entries().end()) return image;
     const int size = entry->Recipe.Size;
     const TileNoise noise(entry->Seed);
     std::vector<float> heights(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));

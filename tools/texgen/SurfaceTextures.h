@@ -16,15 +16,15 @@ struct SurfaceImage {
 };
 
 struct SurfaceRecipe {
-    const char *Name; // asset name: "textures/<Name>" and "textures/<Name>Normal"
+    const char* Name; // asset name: "textures/<Name>" and "textures/<Name>Normal"
     int Size;         // pixels across
     float Bumpiness;  // height-to-normal strength
 };
 
 // Every surface texgen writes: Asphalt, Grass, Sand, Dirt, Gravel, Concrete,
 // Snow, Ice, Paint.
-const std::vector<SurfaceRecipe> &SurfaceRecipes();
+const std::vector<SurfaceRecipe>& SurfaceRecipes();
 // The images of the named recipe; an unknown name gives an empty image.
-SurfaceImage MakeSurface(const std::string &name);
+SurfaceImage MakeSurface(const std::string& name);
 
 } // namespace texgen

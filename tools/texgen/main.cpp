@@ -54,17 +54,12 @@ bool Needle(float x, float y) {
 
 bool SteeringWheel(float x, float y) {
     const float r = std::hypot(x, y);
-    if (r > 0.98f)
-        return false;
-    if (r >= 0.74f)
-        return true; // rim
-    if (r <= 0.22f)
-        return true; // hub
-    if (y > 0 && std::abs(x) < 0.07f && r >= 0.62f)
-        return true; // the mark at the top
+    if (r > 0.98f) return false;
+    if (r >= 0.74f) return true;                                 // rim
+    if (r <= 0.22f) return true;                                 // hub
+    if (y > 0 && std::abs(x) < 0.07f && r >= 0.62f) return true; // the mark at the top
     for (float spoke : {90.f, 180.f, 270.f}) {
-        if (SpokeDistance(x, y, spoke, 0.8f) < 0.075f)
-            return true;
+        if (SpokeDistance(x, y, spoke, 0.8f) < 0.075f) return true;
     }
     return false;
 }
@@ -82,8 +77,7 @@ nlohmann::json Texture(int size, const Shape& inside) {
                     covered += inside(x, y) ? 1 : 0;
                 }
             }
-            for (int channel = 0; channel < 3; ++channel)
-                pixels.push_back(255);
+            for (int channel = 0; channel < 3; ++channel) pixels.push_back(255);
             pixels.push_back(covered * 255 / (Samples * Samples));
         }
     }
@@ -105,8 +99,7 @@ bool WritePng(const std::filesystem::path& file, int size, const std::vector<std
     // Our rows run bottom to top; image files store the top row first.
     stbi_flip_vertically_on_write(1);
     const bool written = stbi_write_png(temporary.string().c_str(), size, size, 4, rgba.data(), size * 4) != 0;
-    if (written)
-        std::filesystem::rename(temporary, file);
+    if (written) std::filesystem::rename(temporary, file);
     return written;
 }
 
@@ -125,8 +118,7 @@ int main(int argc, char** argv) {
         {"Ring", Texture(256, Ring)},
         {"Needle", Texture(64, Needle)},
     };
-    for (const auto& [name, document] : textures)
-        WriteText(folder / (std::string(name) + ".json"), document.dump());
+    for (const auto& [name, document] : textures) WriteText(folder / (std::string(name) + ".json"), document.dump());
     for (const texgen::SurfaceRecipe& recipe : texgen::SurfaceRecipes()) {
         const texgen::SurfaceImage image = texgen::MakeSurface(recipe.Name);
         for (const auto& [suffix, pixels] :

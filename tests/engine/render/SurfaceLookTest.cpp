@@ -51,29 +51,28 @@ protected:
     }
     void SetUp() override {
         RuntimeFixture::SetUp();
-        if (TheWindow == nullptr)
-            GTEST_SKIP() << "no OpenGL context can be made here";
+        if (TheWindow == nullptr) GTEST_SKIP() << "no OpenGL context can be made here";
         System().SetBackEnd(&TheWindow->BackEnd());
     }
 
-    engine::RenderSystem &System() { return CurrentScene().Service<engine::RenderSystem>(); }
+    engine::RenderSystem& System() { return CurrentScene().Service<engine::RenderSystem>(); }
 
-    void AddGround(engine::Material &material, float size) {
-        engine::SceneObject &object = CurrentScene().CreateObject("Ground");
-        auto &filter = object.AddComponent<engine::MeshFilter>();
+    void AddGround(engine::Material& material, float size) {
+        engine::SceneObject& object = CurrentScene().CreateObject("Ground");
+        auto& filter = object.AddComponent<engine::MeshFilter>();
         Mesh = engine::MeshBuilder::Plane({size, size});
         filter.SharedMesh = Mesh.get();
         object.AddComponent<engine::MeshRenderer>().SharedMaterials = {&material};
     }
-    void AddSun(const Vector3 &towardSun) {
-        engine::SceneObject &sun = CurrentScene().CreateObject("Sun");
+    void AddSun(const Vector3& towardSun) {
+        engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
         sun.GetTransform().SetRotation(engine::math::LookRotation(-glm::normalize(towardSun)));
-        auto &light = sun.AddComponent<engine::Light>();
+        auto& light = sun.AddComponent<engine::Light>();
         light.Type = engine::LightType::Directional;
         light.Intensity = 1;
     }
-    engine::Camera &AddCamera(const Vector3 &position, const Vector3 &target) {
-        engine::SceneObject &eye = CurrentScene().CreateObject("Camera");
+    engine::Camera& AddCamera(const Vector3& position, const Vector3& target) {
+        engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
         eye.Tag = "MainCamera";
         eye.GetTransform().SetPosition(position);
         eye.GetTransform().SetRotation(engine::math::LookRotation(target - position));
@@ -86,16 +85,16 @@ protected:
         EXPECT_TRUE(TheWindow->ReadPixels(pixels));
         return pixels;
     }
-    static Pixel At(const std::vector<std::uint8_t> &pixels, int x, int y) {
+    static Pixel At(const std::vector<std::uint8_t>& pixels, int x, int y) {
         x = std::clamp(x, 0, ImageWidth - 1);
         y = std::clamp(y, 0, ImageHeight - 1);
         const std::size_t i = (static_cast<std::size_t>(y) * ImageWidth + static_cast<std::size_t>(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
-    static Pixel At(const std::vector<std::uint8_t> &pixels, const Vector3 &screen) {
+    static Pixel At(const std::vector<std::uint8_t>& pixels, const Vector3& screen) {
         return At(pixels, static_cast<int>(screen.x), static_cast<int>(screen.y));
     }
-    static int Distance(const Pixel &a, const Pixel &b) {
+    static int Distance(const Pixel& a, const Pixel& b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     }
 
@@ -126,7 +125,7 @@ protected:
         return texture;
     }
 
-    static inline engine::Window *TheWindow = nullptr;
+    static inline engine::Window* TheWindow = nullptr;
     std::unique_ptr<engine::Mesh> Mesh;
 };
 
@@ -138,7 +137,7 @@ TEST_F(SurfaceLookTest, WorldScaledTextureIsSharpNearAndMipmappedGreyFar) {
     ground.MainTexture = checker.get();
     ground.TextureScale = 64; // one texel a metre
     AddGround(ground, 4000);
-    engine::Camera &camera = AddCamera({0.5f, 2, 0.5f}, {0.5f, 0, 60.5f});
+    engine::Camera& camera = AddCamera({0.5f, 2, 0.5f}, {0.5f, 0, 60.5f});
     const std::vector<std::uint8_t> pixels = Render();
     // Near: texels a metre wide cover many pixels, so going along the ground
     // crosses black and white.
@@ -168,7 +167,7 @@ TEST_F(SurfaceLookTest, FogBlendsDistantGroundIntoTheHorizonColour) {
     ground.Color = Color{0.1f, 0.3f, 0.1f, 1};
     AddGround(ground, 4000);
     AddSun({0.2f, 1, 0.3f});
-    engine::Camera &camera = AddCamera({0, 2, 0}, {0, 0, 40});
+    engine::Camera& camera = AddCamera({0, 2, 0}, {0, 0, 40});
     const Vector3 nearPoint = camera.WorldToScreenPoint({0, 0, 8});
     const Vector3 farPoint = camera.WorldToScreenPoint({0, 0, 700});
     const Pixel horizonColour{230, 140, 64};
@@ -177,7 +176,7 @@ TEST_F(SurfaceLookTest, FogBlendsDistantGroundIntoTheHorizonColour) {
         float FogDistance;
         int NearMin, FarMax; // distances from the horizon colour
     };
-    for (const Case &c : {Case{150, 150, 40}, Case{0, 150, 100000}}) {
+    for (const Case& c : {Case{150, 150, 40}, Case{0, 150, 100000}}) {
         System().Sky.FogDistance = c.FogDistance;
         const std::vector<std::uint8_t> pixels = Render();
         const Pixel near = At(pixels, nearPoint);
@@ -198,7 +197,7 @@ TEST_F(SurfaceLookTest, DetailNormalsLeanTheLightingTheWayTheyPoint) {
     ground.SpecularColor = Color{0, 0, 0, 1};
     ground.TextureScale = 4;
     AddGround(ground, 200);
-    engine::Camera &camera = AddCamera({0, 3, -4}, {0, 0, 4});
+    engine::Camera& camera = AddCamera({0, 3, -4}, {0, 0, 4});
     const Vector3 spot = camera.WorldToScreenPoint({0, 0, 4});
     const int flat = At(Render(), spot).Brightness();
     // u runs along +x on the ground, so leaning towards +u faces the sun.
@@ -214,13 +213,13 @@ TEST_F(SurfaceLookTest, DetailNormalsLeanTheLightingTheWayTheyPoint) {
 
 TEST_F(SurfaceLookTest, CloudsCoverTheSkyAsTheirCoverSays) {
     AddSun({0.3f, 0.5f, -1});
-    engine::Camera &camera = AddCamera({0, 1, 0}, {0, 100, 30});
+    engine::Camera& camera = AddCamera({0, 1, 0}, {0, 100, 30});
     (void)camera;
     struct Case {
         float Cover;
         bool Blue; // blue clearly above red over the whole upper image
     };
-    for (const Case &c : {Case{0, true}, Case{1, false}}) {
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
         System().Sky.CloudCover = c.Cover;
         const std::vector<std::uint8_t> pixels = Render();
         int blue = 0;

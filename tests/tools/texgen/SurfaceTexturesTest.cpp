@@ -12,7 +12,7 @@ namespace {
 
 using texgen::SurfaceImage;
 
-int Channel(const std::vector<std::uint8_t> &rgba, int size, int column, int row, int channel) {
+int Channel(const std::vector<std::uint8_t>& rgba, int size, int column, int row, int channel) {
     return rgba[(static_cast<std::size_t>(row) * static_cast<std::size_t>(size) + static_cast<std::size_t>(column)) *
                     4 +
                 static_cast<std::size_t>(channel)];
@@ -23,7 +23,7 @@ int Channel(const std::vector<std::uint8_t> &rgba, int size, int column, int row
 struct Steps {
     double Seam = 0, Inside = 0;
 };
-Steps MeanSteps(const std::vector<std::uint8_t> &rgba, int size, bool acrossColumns) {
+Steps MeanSteps(const std::vector<std::uint8_t>& rgba, int size, bool acrossColumns) {
     Steps steps;
     long seam = 0, inside = 0, insideCount = 0;
     for (int a = 0; a < size; ++a) {
@@ -50,7 +50,7 @@ Steps MeanSteps(const std::vector<std::uint8_t> &rgba, int size, bool acrossColu
 
 TEST(SurfaceTexturesTest, EveryRecipeMakesSquareImagesOfItsSize) {
     ASSERT_GE(texgen::SurfaceRecipes().size(), 8u);
-    for (const texgen::SurfaceRecipe &recipe : texgen::SurfaceRecipes()) {
+    for (const texgen::SurfaceRecipe& recipe : texgen::SurfaceRecipes()) {
         const SurfaceImage image = texgen::MakeSurface(recipe.Name);
         EXPECT_EQ(image.Size, recipe.Size) << recipe.Name;
         EXPECT_EQ(image.Color.size(), static_cast<std::size_t>(recipe.Size * recipe.Size * 4)) << recipe.Name;
@@ -63,9 +63,9 @@ TEST(SurfaceTexturesTest, EveryRecipeMakesSquareImagesOfItsSize) {
 }
 
 TEST(SurfaceTexturesTest, ImagesTileWithoutASeam) {
-    for (const texgen::SurfaceRecipe &recipe : texgen::SurfaceRecipes()) {
+    for (const texgen::SurfaceRecipe& recipe : texgen::SurfaceRecipes()) {
         const SurfaceImage image = texgen::MakeSurface(recipe.Name);
-        for (const auto *pixels : {&image.Color, &image.Normal}) {
+        for (const auto* pixels : {&image.Color, &image.Normal}) {
             for (bool acrossColumns : {true, false}) {
                 const Steps steps = MeanSteps(*pixels, image.Size, acrossColumns);
                 // The step from the last column (row) to the first is like any other
@@ -79,7 +79,7 @@ TEST(SurfaceTexturesTest, ImagesTileWithoutASeam) {
 }
 
 TEST(SurfaceTexturesTest, ImagesHaveDetailAndNormalMapsAreUnitAndFaceOut) {
-    for (const texgen::SurfaceRecipe &recipe : texgen::SurfaceRecipes()) {
+    for (const texgen::SurfaceRecipe& recipe : texgen::SurfaceRecipes()) {
         const SurfaceImage image = texgen::MakeSurface(recipe.Name);
         const int size = image.Size;
         double sum = 0, sumSquares = 0, tilted = 0;
@@ -91,8 +91,7 @@ TEST(SurfaceTexturesTest, ImagesHaveDetailAndNormalMapsAreUnitAndFaceOut) {
                 sum += luma;
                 sumSquares += luma * luma;
                 double n[3];
-                for (int c = 0; c < 3; ++c)
-                    n[c] = Channel(image.Normal, size, column, row, c) / 255.0 * 2.0 - 1.0;
+                for (int c = 0; c < 3; ++c) n[c] = Channel(image.Normal, size, column, row, c) / 255.0 * 2.0 - 1.0;
                 const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
                 ASSERT_NEAR(length, 1.0, 0.025) << recipe.Name << " at " << column << ", " << row;
                 ASSERT_GT(n[2], 0.2) << recipe.Name << " at " << column << ", " << row;
