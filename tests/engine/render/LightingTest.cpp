@@ -21,6 +21,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkyConfig.h"
 #include "engine/render/Window.h"
+#include "tests/fixtures/OffscreenGlFixture.h"
 #include "tests/fixtures/RuntimeFixture.h"
 
 namespace {
@@ -28,13 +29,7 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-constexpr int Width = 200;
-constexpr int Height = 150;
-
-struct Pixel {
-    int r = 0, g = 0, b = 0;
-    int Brightness() const { return r + g + b; }
-};
+using Pixel = testing_support::Pixel;
 
 engine::QualityLevel Level(const char* name, int shadowFilter, int samples, int reflectionSize) {
     engine::QualityLevel level;
@@ -48,21 +43,11 @@ engine::QualityLevel Level(const char* name, int shadowFilter, int samples, int 
     return level;
 }
 
-class LightingTest : public testing_support::RuntimeFixture {
+class LightingTest : public testing_support::OffscreenGlFixture<testing_support::RuntimeFixture, 200, 150> {
 protected:
-    static void SetUpTestSuite() {
-        TheWindow = std::make_unique<engine::Window>();
-        engine::WindowConfig config;
-        config.Offscreen = true;
-        config.Width = Width;
-        config.Height = Height;
-        if (!TheWindow->Open(config)) TheWindow.reset();
-    }
-    static void TearDownTestSuite() { TheWindow.reset(); }
     void SetUp() override {
-        RuntimeFixture::SetUp();
-        if (!TheWindow) GTEST_SKIP() << "no OpenGL context can be made here";
-        CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&TheWindow->BackEnd());
+        OffscreenGlFixture::SetUp();
+        if (!TheWindow) return;
         TheWindow->BackEnd().SetPassChecks(true);
         engine::QualitySettings::SetLevels({Level("High", 8, 4, 128)}, 0);
     }
@@ -97,24 +82,6 @@ protected:
         eye.GetTransform().SetRotation(engine::math::LookRotation(target - position));
         return eye.AddComponent<engine::Camera>();
     }
-    std::vector<std::uint8_t> Render() {
-        Frames(1);
-        std::vector<std::uint8_t> pixels;
-        EXPECT_TRUE(TheWindow->ReadPixels(pixels));
-        return pixels;
-    }
-    static Pixel At(const std::vector<std::uint8_t>& pixels, int x, int y) {
-        EXPECT_TRUE(x >= 0 && x < Width && y >= 0 && y < Height) << x << ", " << y << " is off the image";
-        x = std::clamp(x, 0, Width - 1);
-        y = std::clamp(y, 0, Height - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    static Pixel At(const std::vector<std::uint8_t>& pixels, const Vector3& screen) {
-        return At(pixels, static_cast<int>(screen.x), static_cast<int>(screen.y));
-    }
-
-    static inline std::unique_ptr<engine::Window> TheWindow;
     std::vector<std::unique_ptr<engine::Mesh>> Meshes;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
+#include "tests/fixtures/OffscreenGlFixture.h"
 #include "tests/fixtures/RuntimeFixture.h"
 
 namespace {
@@ -24,37 +25,10 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-constexpr int ImageWidth = 160;
-constexpr int ImageHeight = 120;
+using Pixel = testing_support::Pixel;
 
-struct Pixel {
-    int r, g, b;
-    int Brightness() const { return r + g + b; }
-};
-
-class SurfaceLookTest : public testing_support::RuntimeFixture {
+class SurfaceLookTest : public testing_support::OffscreenGlFixture<testing_support::RuntimeFixture, 160, 120> {
 protected:
-    static void SetUpTestSuite() {
-        TheWindow = new engine::Window();
-        engine::WindowConfig config;
-        config.Offscreen = true;
-        config.Width = ImageWidth;
-        config.Height = ImageHeight;
-        if (!TheWindow->Open(config)) {
-            delete TheWindow;
-            TheWindow = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete TheWindow;
-        TheWindow = nullptr;
-    }
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        if (TheWindow == nullptr) GTEST_SKIP() << "no OpenGL context can be made here";
-        System().SetBackEnd(&TheWindow->BackEnd());
-    }
-
     engine::RenderSystem& System() { return CurrentScene().Service<engine::RenderSystem>(); }
 
     void AddGround(engine::Material& material, float size) {
@@ -79,21 +53,6 @@ protected:
         return eye.AddComponent<engine::Camera>();
     }
 
-    std::vector<std::uint8_t> Render() {
-        Frames(1);
-        std::vector<std::uint8_t> pixels;
-        EXPECT_TRUE(TheWindow->ReadPixels(pixels));
-        return pixels;
-    }
-    static Pixel At(const std::vector<std::uint8_t>& pixels, int x, int y) {
-        x = std::clamp(x, 0, ImageWidth - 1);
-        y = std::clamp(y, 0, ImageHeight - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * ImageWidth + static_cast<std::size_t>(x)) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    static Pixel At(const std::vector<std::uint8_t>& pixels, const Vector3& screen) {
-        return At(pixels, static_cast<int>(screen.x), static_cast<int>(screen.y));
-    }
     static int Distance(const Pixel& a, const Pixel& b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     }
@@ -125,7 +84,6 @@ protected:
         return texture;
     }
 
-    static inline engine::Window* TheWindow = nullptr;
     std::unique_ptr<engine::Mesh> Mesh;
 };
 
@@ -152,7 +110,7 @@ TEST_F(SurfaceLookTest, WorldScaledTextureIsSharpNearAndMipmappedGreyFar) {
     // grey, where a single level would alias to black or white.
     for (float z : {250.f, 300.f, 350.f}) {
         const int row = static_cast<int>(camera.WorldToScreenPoint({0, 0, z}).y);
-        for (int x = 0; x < ImageWidth; ++x) {
+        for (int x = 0; x < Width; ++x) {
             const Pixel far = At(pixels, x, row);
             EXPECT_GT(far.r, brightest / 2 - 50) << "far pixel " << x << ", " << row;
             EXPECT_LT(far.r, brightest / 2 + 50) << "far pixel " << x << ", " << row;
@@ -223,13 +181,13 @@ TEST_F(SurfaceLookTest, CloudsCoverTheSkyAsTheirCoverSays) {
         System().Sky.CloudCover = c.Cover;
         const std::vector<std::uint8_t> pixels = Render();
         int blue = 0;
-        for (int y = ImageHeight / 2; y < ImageHeight; y += 8) {
-            for (int x = 0; x < ImageWidth; x += 8) {
+        for (int y = Height / 2; y < Height; y += 8) {
+            for (int x = 0; x < Width; x += 8) {
                 const Pixel p = At(pixels, x, y);
                 blue += p.b > p.r + 40 ? 1 : 0;
             }
         }
-        const int samples = (ImageHeight / 2 / 8) * (ImageWidth / 8);
+        const int samples = (Height / 2 / 8) * (Width / 8);
         if (c.Blue)
             EXPECT_GT(blue, samples * 9 / 10) << "clear sky";
         else

@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
+#include "tests/fixtures/OffscreenGlFixture.h"
 #include "tests/fixtures/RuntimeFixture.h"
 
 namespace {
@@ -33,36 +34,18 @@ using engine::Vector3;
 constexpr int ImageWidth = 160;
 constexpr int ImageHeight = 120;
 
-struct Pixel {
-    int r, g, b;
-    int Brightness() const { return r + g + b; }
-};
+using Pixel = testing_support::Pixel;
 
-// One offscreen context per suite: making one costs a few hundred milliseconds.
 template <engine::GraphicsApi Api>
-class WindowFixture : public testing_support::RuntimeFixture {
+class WindowFixture
+    : public testing_support::OffscreenGlFixture<testing_support::RuntimeFixture, ImageWidth, ImageHeight, Api> {
 protected:
-    static void SetUpTestSuite() {
-        TheWindow = new engine::Window();
-        engine::WindowConfig config;
-        config.Api = Api;
-        config.Offscreen = true;
-        config.Width = ImageWidth;
-        config.Height = ImageHeight;
-        if (!TheWindow->Open(config)) {
-            delete TheWindow;
-            TheWindow = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete TheWindow;
-        TheWindow = nullptr;
-    }
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        if (TheWindow == nullptr) GTEST_SKIP() << "no such OpenGL context can be made here";
-        CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&TheWindow->BackEnd());
-    }
+    using Fixture = testing_support::OffscreenGlFixture<testing_support::RuntimeFixture, ImageWidth, ImageHeight, Api>;
+    using Fixture::At;
+    using Fixture::Render;
+    using Fixture::TheWindow;
+    using Fixture::CurrentScene;
+    using Fixture::Frames;
 
     engine::MeshRenderer& AddShape(const char* name, std::unique_ptr<engine::Mesh> mesh, engine::Material& material,
                                    Vector3 position) {
@@ -95,22 +78,6 @@ protected:
         return eye.AddComponent<engine::Camera>();
     }
 
-    std::vector<std::uint8_t> Render() {
-        Frames(1);
-        std::vector<std::uint8_t> pixels;
-        EXPECT_TRUE(TheWindow->ReadPixels(pixels));
-        return pixels;
-    }
-    static Pixel At(const std::vector<std::uint8_t>& pixels, int x, int y) {
-        EXPECT_TRUE(x >= 0 && x < ImageWidth && y >= 0 && y < ImageHeight) << x << ", " << y << " is off the image";
-        x = std::clamp(x, 0, ImageWidth - 1);
-        y = std::clamp(y, 0, ImageHeight - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * ImageWidth + static_cast<std::size_t>(x)) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    static Pixel At(const std::vector<std::uint8_t>& pixels, const Vector3& screen) {
-        return At(pixels, static_cast<int>(screen.x), static_cast<int>(screen.y));
-    }
     // Mean colour of whole rows [y0, y1).
     static Pixel Rows(const std::vector<std::uint8_t>& pixels, int y0, int y1) {
         long r = 0, g = 0, b = 0, n = 0;
@@ -169,7 +136,6 @@ protected:
         stbi_image_free(file);
     }
 
-    static inline engine::Window* TheWindow = nullptr;
     engine::Material Ground, Paint;
     std::vector<std::unique_ptr<engine::Mesh>> Meshes;
 };

@@ -12,36 +12,19 @@
 #include "engine/render/Window.h"
 #include "game/fx/CarLighting.h"
 #include "game/game/GameController.h"
+#include "tests/fixtures/OffscreenGlFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace {
 
 using engine::Vector3;
 
-constexpr int Width = 320;
-constexpr int Height = 180;
-
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-class NightLightsTest : public playertest::PlayerFixture {
+class NightLightsTest : public testing_support::OffscreenGlFixture<playertest::PlayerFixture, 320, 180> {
 protected:
-    static void SetUpTestSuite() {
-        TheWindow = std::make_unique<engine::Window>();
-        engine::WindowConfig config;
-        config.Offscreen = true;
-        config.Width = Width;
-        config.Height = Height;
-        if (!TheWindow->Open(config)) TheWindow.reset();
-    }
-    static void TearDownTestSuite() { TheWindow.reset(); }
-    void SetUp() override {
-        PlayerFixture::SetUp();
-        if (!TheWindow) GTEST_SKIP() << "no OpenGL context can be made here";
-        CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&TheWindow->BackEnd());
-    }
-
     // Mean colour of the 5 x 5 pixels around a world point's place on the image.
     Rgb At(const Vector3& world) {
         std::vector<std::uint8_t> pixels;
@@ -61,7 +44,6 @@ protected:
         return n > 0 ? Rgb{sum.r / n, sum.g / n, sum.b / n} : Rgb{};
     }
 
-    static inline std::unique_ptr<engine::Window> TheWindow;
 };
 
 TEST_F(NightLightsTest, HeadLightsLightTheRoadAheadAndBrakeLightsTintTheGroundBehind) {

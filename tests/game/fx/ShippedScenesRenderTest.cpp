@@ -13,24 +13,16 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "tests/fixtures/OffscreenGlFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace {
 
-class ShippedScenesRenderTest : public playertest::PlayerFixture {
+class ShippedScenesRenderTest : public testing_support::OffscreenGlFixture<playertest::PlayerFixture, 320, 180> {
 protected:
-    static void SetUpTestSuite() {
-        TheWindow = std::make_unique<engine::Window>();
-        engine::WindowConfig config;
-        config.Offscreen = true;
-        config.Width = 320;
-        config.Height = 180;
-        if (!TheWindow->Open(config)) TheWindow.reset();
-    }
-    static void TearDownTestSuite() { TheWindow.reset(); }
     void SetUp() override {
-        PlayerFixture::SetUp();
-        if (!TheWindow) GTEST_SKIP() << "no OpenGL context can be made here";
+        OffscreenGlFixture::SetUp();
+        if (!TheWindow) return;
         engine::QualitySettings::Reset();
         TheWindow->BackEnd().SetPassChecks(true);
     }
@@ -39,8 +31,6 @@ protected:
         engine::QualitySettings::Reset();
         PlayerFixture::TearDown();
     }
-
-    static inline std::unique_ptr<engine::Window> TheWindow;
 };
 
 TEST_F(ShippedScenesRenderTest, EveryShippedSceneRendersAtEveryQualityLevelWithoutDeviceErrors) {
