@@ -3,6 +3,7 @@
 // people to look at, and each is checked for a round dial in its corner of the screen with
 // bright digits on it.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ std::string NameOf(const Shot& shot) {
     return std::string(shot.Mobile ? "mobile" : "desktop") + "_" + std::to_string(shot.Width) + "x" +
            std::to_string(shot.Height);
 }
+
+void PrintTo(const Shot& shot, std::ostream* out) { *out << NameOf(shot); }
 
 class HudScreenshotTest : public testing::TestWithParam<Shot> {};
 
