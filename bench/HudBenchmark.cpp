@@ -9,24 +9,16 @@
 // Both on the null back end: the driver's drawing is not part of the figure.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
+#include "bench/GameSceneHarness.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/data/BuildList.h"
-#include "engine/data/Resources.h"
-#include "engine/input/InputMap.h"
-#include "engine/input/InputService.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/OverlayBatch.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/PointerBridge.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/B.h"
-#include "game/game/GameTypes.h"
 #include "game/ui/CarStateUI.h"
 
 namespace {
@@ -36,33 +28,14 @@ constexpr int WarmUpFrames = 180;
 
 // The test track with the player driving; null when it does not load.
 engine::Scene* DrivingScene(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
-    game::RegisterGameTypes();
-    engine::Resources::UnloadAll();
-    engine::Resources::SetContentFolders(
-        {std::string(WHEELHOUSE_SOURCE_DIR) + "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
-    game::B::Reset();
-    engine::UiSystem::SetScreenSize({1280, 720});
-    engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
+    bench::UseGameContent();
+    engine::Scene* scene = bench::LoadGameScene(state, "TestTrack");
+    if (scene == nullptr) return nullptr;
     engine::Runtime& runtime = engine::Runtime::Get();
-    runtime.Reset();
-    engine::BuildList::InstallInto(runtime);
-    engine::InputSystem::Reset();
-    engine::InputSystem::SetMap(engine::InputMap::Load());
-    if (!runtime.LoadSceneNow("TestTrack")) {
-        state.SkipWithError("the test track does not load");
-        return nullptr;
-    }
-    engine::Scene& scene = runtime.ActiveScene();
-    scene.Service<engine::InputService>();
-    scene.Service<engine::AudioSystem>();
-    scene.Service<engine::RenderSystem>();
-    scene.Service<engine::PointerBridge>();
-    scene.Service<engine::UiSystem>();
     engine::InputSystem::HoldAxis("Acceleration", 1);
     engine::InputSystem::HoldAxis("Steer", 1);
     for (int i = 0; i < WarmUpFrames; ++i) runtime.Tick(FrameSeconds);
-    return &scene;
+    return scene;
 }
 
 std::uint64_t TextBuilds(engine::Scene& scene) {

@@ -11,25 +11,12 @@
 // Each frame waits for the driver to finish it, so the wall clock is the cost.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
+#include "bench/GameSceneHarness.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/data/BuildList.h"
-#include "engine/data/Resources.h"
-#include "engine/input/InputMap.h"
-#include "engine/input/InputService.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
-#include "engine/ui/PointerBridge.h"
-#include "engine/ui/UiSystem.h"
-#include "game/core/B.h"
-#include "game/game/GameTypes.h"
 
 namespace {
 
@@ -39,12 +26,7 @@ constexpr int WarmUpFrames = 180; // 3 s: the car is moving, effects are at thei
 void BM_GameFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool gl = state.range(1) != 0;
-    engine::Log::SetEchoToStderr(false);
-    game::RegisterGameTypes();
-    engine::Resources::UnloadAll();
-    engine::Resources::SetContentFolders(
-        {std::string(WHEELHOUSE_SOURCE_DIR) + "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
-    game::B::Reset();
+    bench::UseGameContent();
     engine::QualitySettings::Reset();
     if (level >= engine::QualitySettings::LevelCount()) {
         state.SkipWithError("no such quality level");
@@ -54,34 +36,10 @@ void BM_GameFrame(benchmark::State& state) {
     state.SetLabel(engine::QualitySettings::Current().Name);
 
     engine::Window window;
-    if (gl) {
-        engine::WindowConfig config;
-        config.Offscreen = true;
-        config.Width = 1280;
-        config.Height = 720;
-        if (!window.Open(config)) {
-            state.SkipWithError("no OpenGL context");
-            return;
-        }
-        engine::RenderSystem::SetDefaultBackEnd(&window.BackEnd());
-    }
-    engine::UiSystem::SetScreenSize({1280, 720});
-    engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
+    if (gl && !bench::UseOffscreenGl(state, window)) return;
+    engine::Scene* scene = bench::LoadGameScene(state, "TestTrack");
+    if (scene == nullptr) return;
     engine::Runtime& runtime = engine::Runtime::Get();
-    runtime.Reset();
-    engine::BuildList::InstallInto(runtime);
-    engine::InputSystem::Reset();
-    engine::InputSystem::SetMap(engine::InputMap::Load());
-    if (!runtime.LoadSceneNow("TestTrack")) {
-        state.SkipWithError("the test track does not load");
-        return;
-    }
-    engine::Scene& scene = runtime.ActiveScene();
-    scene.Service<engine::InputService>();
-    scene.Service<engine::AudioSystem>();
-    scene.Service<engine::RenderSystem>();
-    scene.Service<engine::PointerBridge>();
-    scene.Service<engine::UiSystem>();
     // Full throttle and full lock: circles on the track's open ground.
     engine::InputSystem::HoldAxis("Acceleration", 1);
     engine::InputSystem::HoldAxis("Steer", 1);
@@ -91,7 +49,7 @@ void BM_GameFrame(benchmark::State& state) {
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
     for (auto _ : state) frame();
-    const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
+    const engine::RenderStats& stats = scene->Service<engine::RenderSystem>().Stats();
     state.counters["particles"] = stats.Particles;
     state.counters["shadow_casters"] = stats.ShadowCasters;
     state.counters["scale"] = engine::QualitySettings::Current().RenderScale;
