@@ -2,9 +2,9 @@
 // controller, sounds and effects (on the null back ends), on one box ground like the shipped
 // scenes. The cars stand in two facing blocks and drive at each other at full throttle, so the
 // timed steps hold a driving phase and a crash phase (dents, loose parts, collision effects).
-// Each count runs a few times in this process; the median run counts. Figures: milliseconds
-// per fixed step for each phase, microseconds per car, and heap allocations per step in the
-// driving phase.
+// The sound is heard from a listener at the origin. Each count runs a few times in this
+// process; the median run counts. Figures: milliseconds per fixed step for each phase,
+// microseconds per car, and heap allocations per step in the driving phase.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -69,6 +70,9 @@ void PlaceCars(engine::Scene& scene, int cars) {
     engine::SceneObject& ground = scene.CreateObject("Ground");
     ground.GetTransform().SetPosition({0.f, -0.5f, 0.f});
     ground.AddComponent<engine::BoxCollider>().SetSize({600.f, 1.f, 600.f});
+    // Heard from the middle of the field, as a game scene always has a listener; without one
+    // the audio system searches the whole scene for a camera every frame.
+    scene.CreateObject("Listener").AddComponent<engine::AudioListener>();
     const auto* prefab = engine::Resources::Load<engine::Prefab>("prefabs/Car");
     const int perSide = (cars + 1) / 2;
     const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(perSide)))));

@@ -156,6 +156,9 @@ bool ParticleSystem::EmitOne(const ParticleEmitParams* params) {
     particle.StartSize = params && params->StartSize ? *params->StartSize : StartSize.Evaluate(_Random);
     particle.StartColor = params && params->StartColor ? *params->StartColor : StartColor.Evaluate(_Random);
     Apply(particle);
+    // The whole allowance at once, the first time: a system that grew as it filled would
+    // allocate again and again in the first seconds of every effect.
+    if (_Particles.size() == _Particles.capacity()) _Particles.reserve(static_cast<std::size_t>(MaxParticles));
     _Particles.push_back(particle);
     _Bounds.Encapsulate(particle.Position);
     return true;
