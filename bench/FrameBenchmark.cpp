@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
+#include "bench/GameSceneHarness.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -149,8 +150,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool gl = state.range(1) != 0;
     const bool ahead = state.range(2) != 0;
-    engine::Resources::UnloadAll();
-    game::B::Reset();
+    bench::UseGameContent();
     engine::QualitySettings::Reset();
     if (level >= engine::QualitySettings::LevelCount()) {
         state.SkipWithError("no such quality level");
@@ -161,34 +161,11 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     state.SetLabel(levelName);
 
     engine::Window window;
-    if (gl) {
-        engine::WindowConfig config;
-        config.Offscreen = true;
-        config.Width = 1280;
-        config.Height = 720;
-        if (!window.Open(config)) {
-            state.SkipWithError("no OpenGL context");
-            return;
-        }
-        engine::RenderSystem::SetDefaultBackEnd(&window.BackEnd());
-    }
-    engine::UiSystem::SetScreenSize({1280, 720});
-    engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
+    if (gl && !bench::UseOffscreenGl(state, window)) return;
+    engine::Scene* loaded = bench::LoadGameScene(state, "TestTrack");
+    if (loaded == nullptr) return;
+    engine::Scene& scene = *loaded;
     engine::Runtime& runtime = engine::Runtime::Get();
-    runtime.Reset();
-    engine::BuildList::InstallInto(runtime);
-    engine::InputSystem::Reset();
-    engine::InputSystem::SetMap(engine::InputMap::Load());
-    if (!runtime.LoadSceneNow("TestTrack")) {
-        state.SkipWithError("the test track does not load");
-        return;
-    }
-    engine::Scene& scene = runtime.ActiveScene();
-    scene.Service<engine::InputService>();
-    scene.Service<engine::AudioSystem>();
-    scene.Service<engine::RenderSystem>();
-    scene.Service<engine::PointerBridge>();
-    scene.Service<engine::UiSystem>();
     const engine::SceneObject* player = scene.Find("Car");
     if (player == nullptr) {
         state.SkipWithError("the test track has no car named Car");
@@ -270,8 +247,5 @@ void PrintSummary() {
 } // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetEchoToStderr(false);
-    game::RegisterGameTypes();
-    engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     return bench::RunThenSummarise(argc, argv, PrintSummary);
 }
