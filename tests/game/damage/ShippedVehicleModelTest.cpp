@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/Wheel.h"
 #include "game/damage/VehicleDamageController.h"
 #include "tests/game/core/DrivingFixture.h"
@@ -14,36 +17,49 @@ namespace {
 
 using engine::Vector3;
 
-// The shipped car's meshes, imported from a model: they load, keep the dent step's vertex
-// budget, and the visible wheels stand where the wheel colliders touch the ground.
-class ImportedCarTest : public gametest::DrivingFixture {
+// A shipped vehicle's model: the car's meshes imported from a model, the truck's made at
+// build time. They load, keep the dent step's vertex budget, and the visible wheels stand
+// where the wheel colliders touch the ground.
+struct VehicleModelCase {
+    const char* Prefab;
+    std::vector<std::string> Wheels;
+    int MinMeshes;    // mesh filters below the root
+    std::size_t MinPanels; // dentable meshes
+};
+
+std::ostream& operator<<(std::ostream& out, const VehicleModelCase& c) { return out << c.Prefab; }
+
+class ShippedVehicleModelTest : public gametest::DrivingFixture,
+                                public ::testing::WithParamInterface<VehicleModelCase> {
 protected:
     game::CarController& Parked() {
         Runway(100.f);
-        game::CarController& car = Spawn("prefabs/Car", Vector3(0, 0.05f, 0));
+        game::CarController& car = Spawn(GetParam().Prefab, Vector3(0, 0.05f, 0));
         Run(1.5f);
         return car;
     }
 };
 
-TEST_F(ImportedCarTest, EveryMeshLoadsAndEachDentablePanelKeepsTheBudget) {
+TEST_P(ShippedVehicleModelTest, EveryMeshLoadsAndEachDentablePanelKeepsTheBudget) {
     game::CarController& car = Parked();
     int filters = 0;
     for (engine::MeshFilter* filter : car.GetObject().GetComponentsInChildren<engine::MeshFilter>()) {
         ASSERT_NE(filter->CurrentMesh(), nullptr) << filter->GetObject().Name;
         EXPECT_FALSE(filter->CurrentMesh()->Triangles.empty()) << filter->GetObject().Name;
+        EXPECT_EQ(filter->CurrentMesh()->Normals.size(), filter->CurrentMesh()->Vertices.size())
+            << filter->GetObject().Name;
         ++filters;
     }
-    EXPECT_GT(filters, 30);
+    EXPECT_GE(filters, GetParam().MinMeshes);
     const auto& meshes = car.GetComponent<game::VehicleDamageController>()->DamageableMeshes;
-    ASSERT_GE(meshes.size(), 8u) << "body, roof, hood, trunk, two doors, two bumpers at least";
+    ASSERT_GE(meshes.size(), GetParam().MinPanels) << "body panels, hood, two doors, two bumpers at least";
     for (const game::DamageMeshData& mesh : meshes) EXPECT_LE(mesh.Verts.size(), 3000u);
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
-TEST_F(ImportedCarTest, EachTyreIsTheWheelsSizeAndStandsOnItsContactPoint) {
+TEST_P(ShippedVehicleModelTest, EachTyreIsTheWheelsSizeAndStandsOnItsContactPoint) {
     game::CarController& car = Parked();
-    for (const char* name : {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"}) {
+    for (const std::string& name : GetParam().Wheels) {
         SCOPED_TRACE(name);
         auto* wheel = car.GetTransform().Find(name)->GetObject().GetComponent<game::Wheel>();
         ASSERT_NE(wheel, nullptr);
@@ -71,5 +87,27 @@ TEST_F(ImportedCarTest, EachTyreIsTheWheelsSizeAndStandsOnItsContactPoint) {
         EXPECT_LE(std::fabs(outboard), 0.06f);
     }
 }
+
+// Each material slot draws a part of the mesh made for it: a renderer with more materials
+// than its mesh has sub-meshes would paint the last part twice over.
+TEST_P(ShippedVehicleModelTest, EveryRendererHasOneSubMeshPerMaterial) {
+    game::CarController& car = Parked();
+    for (engine::MeshRenderer* renderer : car.GetObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+        auto* filter = renderer->GetObject().GetComponent<engine::MeshFilter>();
+        if (filter == nullptr || filter->CurrentMesh() == nullptr) continue;
+        EXPECT_EQ(static_cast<int>(renderer->SharedMaterials.size()), filter->CurrentMesh()->SubMeshCount())
+            << renderer->GetObject().Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, ShippedVehicleModelTest,
+    ::testing::Values(VehicleModelCase{"prefabs/Car", {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"}, 31, 8},
+                      VehicleModelCase{"prefabs/Truck",
+                                       {"Wheel FL", "Wheel FR", "Wheel ML", "Wheel MR", "Wheel RL", "Wheel RR"},
+                                       31, 8}),
+    [](const ::testing::TestParamInfo<VehicleModelCase>& info) {
+        return std::string(info.param.Prefab).substr(std::string("prefabs/").size());
+    });
 
 } // namespace
