@@ -134,8 +134,8 @@ std::unique_ptr<engine::Mesh> Chassis() {
     for (float side : {-1.f, 1.f}) {
         for (float axle : {MiddleAxleZ, RearAxleZ}) {
             b.Block({side * 0.7f, WheelRestY, axle}, {0.5f, 0.12f, 0.12f}); // axle housing
-            WheelGuard(b, {side * WheelX, WheelRestY, axle}, 0.58f, 0.44f, 0.025f, axle == MiddleAxleZ ? 20.f : -160.f,
-                       axle == MiddleAxleZ ? 160.f : -20.f);
+            WheelGuard(b, {side * WheelX, WheelRestY, axle}, 0.58f, 0.44f, 0.025f, axle == MiddleAxleZ ? 0.f : -100.f,
+                       axle == MiddleAxleZ ? 100.f : 0.f);
         }
         b.Block({side * 0.7f, WheelRestY, FrontAxleZ}, {0.5f, 0.12f, 0.12f});
         b.Block({side * WheelX, 0.62f, -3.2f}, {0.46f, 0.5f, 0.02f}); // mud flap
