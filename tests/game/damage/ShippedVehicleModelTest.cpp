@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -109,5 +110,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<VehicleModelCase>& info) {
         return std::string(info.param.Prefab).substr(std::string("prefabs/").size());
     });
+
+// A made panel faces outwards and fills about the box its collider stands for: the volume its
+// triangles enclose (positive when they face out) within 15 % of the box's.
+struct PanelVolumeCase {
+    const char* Prefab;
+    const char* Panel; // path from the root
+    Vector3 Box;
+};
+
+std::ostream& operator<<(std::ostream& out, const PanelVolumeCase& c) { return out << c.Panel; }
+
+class MadePanelVolumeTest : public gametest::DrivingFixture, public ::testing::WithParamInterface<PanelVolumeCase> {};
+
+TEST_P(MadePanelVolumeTest, ThePanelFacesOutAndFillsItsBox) {
+    Runway(100.f);
+    game::CarController& car = Spawn(GetParam().Prefab, Vector3(0, 0.05f, 0));
+    engine::Transform* panel = car.GetTransform().Find(GetParam().Panel);
+    ASSERT_NE(panel, nullptr);
+    const engine::Mesh* mesh = panel->GetObject().GetComponent<engine::MeshFilter>()->CurrentMesh();
+    ASSERT_NE(mesh, nullptr);
+    const Vector3 centre = mesh->Bounds().Center();
+    double volume = 0.0;
+    for (std::size_t i = 0; i + 2 < mesh->Triangles.size(); i += 3) {
+        const Vector3 a = mesh->Vertices[mesh->Triangles[i]] - centre;
+        const Vector3 b = mesh->Vertices[mesh->Triangles[i + 1]] - centre;
+        const Vector3 c = mesh->Vertices[mesh->Triangles[i + 2]] - centre;
+        volume += glm::dot(a, glm::cross(b, c)) / 6.0;
+    }
+    const double box = GetParam().Box.x * GetParam().Box.y * GetParam().Box.z;
+    EXPECT_NEAR(volume, box, 0.15 * box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Truck, MadePanelVolumeTest,
+                         ::testing::Values(PanelVolumeCase{"prefabs/Truck", "Cab", Vector3(2.3f, 1.5f, 1.9f)},
+                                           PanelVolumeCase{"prefabs/Truck", "Bed", Vector3(2.4f, 1.3f, 4.6f)},
+                                           PanelVolumeCase{"prefabs/Truck", "Hood/Hood Panel", Vector3(2.2f, 0.5f, 0.45f)},
+                                           PanelVolumeCase{"prefabs/Truck", "Bumper Rear/Bumper Rear Panel",
+                                                           Vector3(2.4f, 0.3f, 0.15f)}),
+                         [](const ::testing::TestParamInfo<PanelVolumeCase>& info) {
+                             std::string name = info.param.Panel;
+                             name = name.substr(name.rfind('/') + 1);
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
 
 } // namespace
