@@ -3,6 +3,7 @@
 // primitive is smooth over its own surface (its coincident vertices are welded) and meets
 // the others along hard edges, so the normals come out smooth on curved panels and sharp
 // where one piece sits on another.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,7 +13,6 @@
 
 namespace tools {
 
-using engine::Vector2;
 using engine::Vector3;
 
 // One point of a lathe profile: `x` along the axle, `r` from it. A crease point starts a new
