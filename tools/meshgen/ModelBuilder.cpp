@@ -127,6 +127,23 @@ void ModelBuilder::RoundedBox(const Vector3& centre, const Vector3& size, float 
     if (radius > 0.f) Weld(first, firstIndex);
 }
 
+void ModelBuilder::Face(const Vector3& centre, const Vector3& size, int axis, float sign, const Warp& warp) {
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    Vector3 outside(0.f);
+    SetComponent(outside, axis, sign);
+    const std::uint32_t base = static_cast<std::uint32_t>(_Vertices.size());
+    for (float du : {-0.5f, 0.5f}) {
+        for (float dv : {-0.5f, 0.5f}) {
+            Vector3 p = centre;
+            SetComponent(p, u, Component(centre, u) + du * Component(size, u));
+            SetComponent(p, v, Component(centre, v) + dv * Component(size, v));
+            _Vertices.push_back(warp ? warp(p) : p);
+        }
+    }
+    Quad(base, base + 2, base + 3, base + 1, outside);
+}
+
 void ModelBuilder::Block(const Vector3& centre, const Vector3& size, const Warp& warp) {
     RoundedBox(centre, size, 0.f, 1e3f, 0, warp);
 }

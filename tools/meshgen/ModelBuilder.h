@@ -39,6 +39,10 @@ public:
     // has vertices to move; each rounded edge gets `bevelSteps` rows.
     void RoundedBox(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps = 3,
                     const Warp& warp = {});
+    // One side of a flat rectangle facing along axis `axis` (0 x, 1 y, 2 z) towards `sign`,
+    // `size` its full size (the component along the axis unused): seen from the front only,
+    // so it darkens a window from outside and leaves the view out of the cab clear.
+    void Face(const Vector3& centre, const Vector3& size, int axis, float sign, const Warp& warp = {});
     // A flat-shaded box, for small trim (slats, brackets, handles).
     void Block(const Vector3& centre, const Vector3& size, const Warp& warp = {});
     // The profile turned about an axle along x through `centre`, from `fromDegrees` to

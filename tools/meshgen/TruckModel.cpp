@@ -53,10 +53,10 @@ std::unique_ptr<engine::Mesh> Cab() {
     b.RoundedBox({0.f, 2.0f, CabCentreZ}, {2.3f, 1.5f, 2.f * CabHalfLength}, 0.12f, 0.2f, 3, CabSlope);
     // The nose under the bonnet, round the lamps.
     b.RoundedBox({0.f, 1.09f, 3.45f}, {2.3f, 0.32f, 0.44f}, 0.06f, 0.25f, 2);
-    // Dark cab inside behind the glass.
+    // Dark cab inside behind the glass, seen from outside only.
     b.UseSlot(Interior);
-    b.RoundedBox({0.f, 2.33f, 3.256f}, {2.02f, 0.62f, 0.006f}, 0.003f, 1.f, 1, CabSlope);
-    for (float side : {-1.f, 1.f}) b.Block({side * 1.152f, 2.41f, 2.3f}, {0.006f, 0.5f, 1.0f});
+    b.Face({0.f, 2.33f, 3.258f}, {2.02f, 0.62f, 0.f}, 2, 1.f, CabSlope);
+    for (float side : {-1.f, 1.f}) b.Face({side * 1.155f, 2.41f, 2.3f}, {0.f, 0.5f, 1.0f}, 0, side);
     b.UseSlot(Trim);
     // Sun visor over the windscreen.
     b.RoundedBox(CabSlope({0.f, 2.77f, 3.3f}), {2.1f, 0.05f, 0.28f}, 0.02f, 1.f, 1);
