@@ -92,14 +92,16 @@ void BM_DamageRecord(benchmark::State& state) {
 BENCHMARK(BM_DamageRecord)->Unit(benchmark::kMicrosecond);
 
 // The shipped car's dentable panels, as the content builds them.
-void BM_DamageRecordShippedCar(benchmark::State& state) {
+// One dent record on a shipped vehicle, head-on at `front` (its front bumper's face, in the
+// vehicle's frame) at 20 m/s, as on the test car above.
+void DamageRecordShipped(benchmark::State& state, const char* prefab, const Vector3& front) {
     engine::Runtime::Get().Reset();
     game::RegisterGameTypes();
     engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/GroundDetection"));
-    engine::SceneObject* car = engine::Instantiate(engine::Resources::Load<engine::Prefab>("prefabs/Car"));
+    engine::SceneObject* car = engine::Instantiate(engine::Resources::Load<engine::Prefab>(prefab));
     if (car == nullptr) {
-        state.SkipWithError("prefabs/Car does not load");
+        state.SkipWithError("the prefab does not load");
         return;
     }
     engine::Runtime::Get().RunFrames(1, 0.02f);
@@ -111,9 +113,8 @@ void BM_DamageRecordShippedCar(benchmark::State& state) {
         vertices += mesh.Verts.size();
         largest = std::max(largest, mesh.Verts.size());
     }
-    // Head-on at the front bumper's face, 20 m/s, as on the test car above.
-    const game::DamageData record{car->GetTransform().TransformPoint(Vector3(0.f, 0.4f, 2.2f)), Vector3(0, 0, -20),
-                                  Vector3(0, 0, -1), 1.f, 1.f};
+    const game::DamageData record{car->GetTransform().TransformPoint(front), Vector3(0, 0, -20), Vector3(0, 0, -1),
+                                  1.f, 1.f};
     for (auto _ : state) {
         state.PauseTiming();
         for (game::DamageMeshData& mesh : damage->DamageableMeshes) mesh.Verts = mesh.InitialVerts;
@@ -126,7 +127,14 @@ void BM_DamageRecordShippedCar(benchmark::State& state) {
     engine::Runtime::Get().Reset();
     engine::Resources::UnloadAll();
 }
+void BM_DamageRecordShippedCar(benchmark::State& state) {
+    DamageRecordShipped(state, "prefabs/Car", Vector3(0.f, 0.4f, 2.2f));
+}
+void BM_DamageRecordShippedTruck(benchmark::State& state) {
+    DamageRecordShipped(state, "prefabs/Truck", Vector3(0.f, 0.8f, 3.77f));
+}
 BENCHMARK(BM_DamageRecordShippedCar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DamageRecordShippedTruck)->Unit(benchmark::kMicrosecond);
 
 // `withStep`: also the physics step after the drain, in which the mesh colliders (convex hulls
 // on the car's dynamic body) take the dented meshes.

@@ -1,6 +1,7 @@
 // Writes the game's simple meshes (made by MeshBuilder) as mesh assets into a content
 // folder at build time, so scenes and prefabs can name them ("meshes/Box") and nothing
-// large is kept in the repository.
+// large is kept in the repository; and the truck's model (TruckModel) as binary meshes
+// under meshes/Truck/, each with the asset naming it ("meshes/Truck/Cab").
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,21 @@
 
 #include "engine/data/SceneSerializer.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/RenderTypes.h"
+#include "tools/meshgen/TruckModel.h"
+
+namespace {
+
+// Writes through a temporary file, so a build stopped half-way leaves no half file.
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    std::ofstream(temporary, std::ios::binary | std::ios::trunc) << bytes;
+    std::filesystem::rename(temporary, file);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,11 +44,14 @@ int main(int argc, char** argv) {
     meshes.emplace_back("Wheel", engine::MeshBuilder::Cylinder(0.5f, 1.f, 24, engine::MeshAxis::X));
     meshes.emplace_back("Cylinder", engine::MeshBuilder::Cylinder(0.5f, 1.f, 24, engine::MeshAxis::Y));
     meshes.emplace_back("Sphere", engine::MeshBuilder::Sphere(0.5f, 24, 16));
-    for (const auto& [name, mesh] : meshes) {
-        const std::filesystem::path file = folder / (name + ".json");
-        const std::filesystem::path temporary = folder / (name + ".json.tmp");
-        std::ofstream(temporary, std::ios::binary | std::ios::trunc) << engine::SceneSerializer::SaveAsset(*mesh).dump();
-        std::filesystem::rename(temporary, file);
+    for (const auto& [name, mesh] : meshes)
+        WriteFile(folder / (name + ".json"), engine::SceneSerializer::SaveAsset(*mesh).dump());
+    const std::filesystem::path truck = folder / "Truck";
+    std::filesystem::create_directories(truck);
+    for (const tools::TruckModel::Part& part : tools::TruckModel::Parts()) {
+        WriteFile(truck / (part.Name + ".mesh"), engine::MeshFile::Encode(*part.Mesh));
+        WriteFile(truck / (part.Name + ".json"),
+                  "{\"type\": \"Mesh\", \"Binary\": \"meshes/Truck/" + part.Name + ".mesh\"}\n");
     }
     return 0;
 }
