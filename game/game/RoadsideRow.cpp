@@ -12,10 +12,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/game/PropMeshBatch.h"
 
 namespace game {
 
 namespace {
+
+using Batch = PropMeshBatch;
 
 const char* KindName(RoadsideKind kind) {
     switch (kind) {
@@ -25,59 +28,6 @@ const char* KindName(RoadsideKind kind) {
     }
     return "Props";
 }
-
-// Triangles of one material, every triangle with vertices of its own so that the normals
-// stay flat (a faceted low-poly look, and no smoothing across a box's edges). Vertices are in
-// the area's frame: x across the row, y up, z along it. A triangle (p, q, r) faces the side
-// that (q - p) x (r - p) points to.
-struct Batch {
-    engine::Mesh& Mesh;
-    std::vector<std::uint32_t> Triangles;
-
-    void Triangle(const engine::Vector3& p, const engine::Vector3& q, const engine::Vector3& r) {
-        const auto base = static_cast<std::uint32_t>(Mesh.Vertices.size());
-        Mesh.Vertices.insert(Mesh.Vertices.end(), {p, q, r});
-        Mesh.UV.insert(Mesh.UV.end(), {{0.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}});
-        Triangles.insert(Triangles.end(), {base, base + 1, base + 2});
-    }
-    // Four corners, p and q along one edge, r across from p and t from q.
-    void Quad(const engine::Vector3& p, const engine::Vector3& q, const engine::Vector3& r, const engine::Vector3& t) {
-        Triangle(p, q, r);
-        Triangle(r, q, t);
-    }
-    // A box from `low` to `high` without a bottom face.
-    void Box(const engine::Vector3& low, const engine::Vector3& high) {
-        const auto v = [&](int x, int y, int z) {
-            return engine::Vector3(x ? high.x : low.x, y ? high.y : low.y, z ? high.z : low.z);
-        };
-        Quad(v(0, 1, 0), v(0, 1, 1), v(1, 1, 0), v(1, 1, 1)); // top
-        Quad(v(0, 0, 0), v(0, 1, 0), v(1, 0, 0), v(1, 1, 0)); // start
-        Quad(v(1, 0, 1), v(1, 1, 1), v(0, 0, 1), v(0, 1, 1)); // end
-        Quad(v(0, 0, 1), v(0, 1, 1), v(0, 0, 0), v(0, 1, 0)); // one side
-        Quad(v(1, 0, 0), v(1, 1, 0), v(1, 0, 1), v(1, 1, 1)); // the other
-    }
-    // A prism of `sides` around the vertical through `base`, from base.y to base.y + height.
-    void Prism(const engine::Vector3& base, float radius, float height, int sides) {
-        for (int i = 0; i < sides; ++i) {
-            const engine::Vector3 a = base + Around(i, sides, radius), b = base + Around(i + 1, sides, radius);
-            const engine::Vector3 up(0.f, height, 0.f);
-            Quad(a, a + up, b, b + up);
-        }
-    }
-    // A cone of `sides` standing on a disc at `base`, with its underside closed.
-    void Cone(const engine::Vector3& base, float radius, float height, int sides, float twist) {
-        const engine::Vector3 apex = base + engine::Vector3(0.f, height, 0.f);
-        for (int i = 0; i < sides; ++i) {
-            const engine::Vector3 a = base + Around(i, sides, radius, twist), b = base + Around(i + 1, sides, radius, twist);
-            Triangle(a, apex, b);
-            Triangle(base, a, b);
-        }
-    }
-    static engine::Vector3 Around(int i, int sides, float radius, float twist = 0.f) {
-        const float angle = twist + 2.f * engine::math::Pi * static_cast<float>(i) / static_cast<float>(sides);
-        return engine::Vector3(std::cos(angle) * radius, 0.f, std::sin(angle) * radius);
-    }
-};
 
 } // namespace
 
@@ -141,16 +91,13 @@ void RoadsideRow::OnCreate() {
                     const float scale = 1.f + uniform(SizeJitter);
                     const engine::Vector3 base(uniform(Jitter), height(z), std::clamp(z + uniform(Jitter), 0.f, end));
                     const float crown = Size.x * scale, tall = Size.y * scale, twist = uniform(engine::math::Pi);
-                    const float trunk = std::max(0.12f, crown * 0.09f);
-                    first.Prism(base, trunk, tall * 0.35f, 6);
+                    const float trunk = PropMeshBatch::TrunkRadius(crown);
+                    PropMeshBatch::Tree(first, AltMaterial ? second : first, base, crown, tall, twist);
                     if (Colliders) {
                         auto& box = object.AddComponent<engine::BoxCollider>();
                         box.SetCenter(base + engine::Vector3(0.f, tall * 0.25f, 0.f));
                         box.SetSize({trunk * 2.f, tall * 0.5f, trunk * 2.f});
                     }
-                    Batch& leaves = AltMaterial ? second : first;
-                    leaves.Cone(base + engine::Vector3(0.f, tall * 0.22f, 0.f), crown, tall * 0.55f, 7, twist);
-                    leaves.Cone(base + engine::Vector3(0.f, tall * 0.5f, 0.f), crown * 0.72f, tall * 0.5f, 7, twist + 0.45f);
                 }
                 ++_Props;
             }
