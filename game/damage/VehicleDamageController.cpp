@@ -7,9 +7,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/PerlinNoise.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Telemetry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/core/TransformExtensions.h"
+#include "game/core/VehicleController.h"
 
 namespace game {
 
@@ -129,6 +131,34 @@ void VehicleDamageController::OnStart() {
     }
     LocalCenterPoint = count > 0 ? sum / static_cast<float>(count) : engine::Vector3(0.f);
     _Discovered = true;
+    engine::Telemetry::AddProvider([this](engine::Telemetry::Record& record) { AddTelemetry(record); }, this);
+}
+
+float VehicleDamageController::LargestDent() const {
+    float largest = 0.f;
+    for (const DamageMeshData& entry : DamageableMeshes) {
+        const engine::Transform* transform = entry.Transform.Get();
+        if (transform == nullptr) continue;
+        for (std::size_t i = 0; i < entry.Verts.size(); ++i) {
+            const engine::Vector3 moved = entry.Verts[i] - entry.InitialVerts[i];
+            if (moved == engine::Vector3(0.f)) continue;
+            largest = std::max(largest, glm::length(transform->TransformVector(moved)));
+        }
+    }
+    return largest;
+}
+
+void VehicleDamageController::AddTelemetry(engine::Telemetry::Record& record) const {
+    const VehicleController* vehicle = GetComponent<VehicleController>();
+    if (vehicle == nullptr || !vehicle->IsPlayerVehicle) return;
+    engine::Telemetry::Record loose = engine::Telemetry::Record::array();
+    engine::Telemetry::Record detached = engine::Telemetry::Record::array();
+    for (const auto& part : DetachableObjects) {
+        if (!part) continue;
+        if (part->IsDetached()) detached.push_back(part->GetObject().Name);
+        else if (part->IsLoose()) loose.push_back(part->GetObject().Name);
+    }
+    record["damage"] = {{"largest_dent", LargestDent()}, {"loose", std::move(loose)}, {"detached", std::move(detached)}};
 }
 
 // ---------------------------------------------------------------- collisions

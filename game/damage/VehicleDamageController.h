@@ -14,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Telemetry.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
@@ -82,6 +83,9 @@ public:
     engine::Routine ChangeRigidbody();
     void CopySettings(const VehicleDamageController& otherController);
     bool IsRestoring() const { return _Restore.IsRunning(); }
+    // The largest distance (m, world scale) any dentable vertex has moved from its undamaged
+    // place; walks every vertex, so it is for checks and telemetry, not for each step.
+    float LargestDent() const;
 
     void OnStart() override;
     void OnFixedUpdate() override;
@@ -126,6 +130,8 @@ private:
         return a + (b - a) * fraction;
     }
     bool Ignored(const engine::Transform& transform) const;
+    // The player's car adds "damage": its largest dent and the names of its loose and detached parts.
+    void AddTelemetry(engine::Telemetry::Record& record) const;
     // A dentable mesh: two copies of its vertices, the working one and the undamaged one.
     void AddMeshEntry(engine::Transform& transform, engine::MeshCollider* collider, engine::Mesh& mesh);
     void ResetMesh(DamageMeshData& entry);

@@ -14,6 +14,7 @@
 #include "game/game/LevelTypes.h"
 #include "game/game/RaceSpectator.h"
 #include "game/game/RoadBuilder.h"
+#include "game/game/RoadsideRow.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/HudTypes.h"
 
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
         RegisterLevelTypes();
         RegisterAiTypes();
         engine::TypeRegistry::RegisterComponent<RoadBuilder>("RoadBuilder");
+        engine::TypeRegistry::RegisterComponent<RoadsideRow>("RoadsideRow");
         engine::TypeRegistry::RegisterComponent<RaceSpectator>("RaceSpectator");
         return true;
     }();

@@ -13,6 +13,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/ObjectGroundEntity.h"
+#include "game/game/PropMeshBatch.h"
 
 namespace game {
 
@@ -54,6 +55,9 @@ void RoadBuilder::OnCreate() {
     game::AIPath* path = Path.Get();
     if (path == nullptr || !path->IsUsable()) return;
     const float length = path->Length();
+    if (TreeSpacing > 0.f && TreeMaterial) {
+        for (float d = 0.f; d < length; d += 4.f) _Centres.push_back(SectionAt(*path, d).Centre);
+    }
     const int tiles = std::max(1, static_cast<int>(std::lround(length / std::max(TileLength, 1.f))));
     for (int i = 0; i < tiles; ++i) {
         BuildRoadTile(*path, i, length * static_cast<float>(i) / static_cast<float>(tiles),
@@ -119,11 +123,12 @@ void RoadBuilder::BuildRoadTile(game::AIPath& path, int index, float from, float
 void RoadBuilder::BuildRoadside(game::AIPath& path, int index, float from, float to) {
     const bool kerbs = KerbWidth > 0.f && KerbMaterial;
     const bool posts = PostSpacing > 0.f && PostMaterial;
-    if (!kerbs && !posts) return;
+    const bool trees = TreeSpacing > 0.f && TreeMaterial;
+    if (!kerbs && !posts && !trees) return;
     const float half = RoadWidth * 0.5f;
     const engine::Vector3 origin = SectionAt(path, from).Centre;
     auto mesh = std::make_unique<engine::Mesh>();
-    std::vector<std::uint32_t> triangles[3]; // kerb, other kerb, post
+    std::vector<std::uint32_t> triangles[5]; // kerb, other kerb, post, trunk, crown
     // A box between two cross sections: `inner`..`outer` across, `low`..`high` up, so it
     // follows the bend; faces wound clockwise from outside like the rest of the world.
     const auto box = [&](std::vector<std::uint32_t>& out, float a, float b, float inner, float outer, float low,
@@ -173,9 +178,38 @@ void RoadBuilder::BuildRoadside(game::AIPath& path, int index, float from, float
             }
         }
     }
+    PropMeshBatch trunks{*mesh, {}}, crowns{*mesh, {}};
+    if (trees) {
+        constexpr float Crown = 2.4f, Tall = 8.5f;
+        const float lateral = half + std::max(BarrierOffset, 0.f) + std::max(BarrierThickness, 0.f) + TreeOffset;
+        // The clearance every tree keeps from the curve: a barrier's outer face and its crown.
+        const float clearance = lateral - 0.5f;
+        for (float side : {-1.f, 1.f}) {
+            for (float a = std::ceil(from / TreeSpacing) * TreeSpacing; a < to; a += TreeSpacing) {
+                const Section at = SectionAt(path, a);
+                // A fixed scatter by the tree's place, so the track looks the same every run.
+                const float wobble = std::sin(a * 12.9898f + side * 78.233f) * 43758.5453f;
+                const float jitter = wobble - std::floor(wobble); // 0..1
+                engine::Vector3 base = at.Centre + at.Right * (side * (lateral + jitter * 3.f));
+                base.y = GroundHeight;
+                const bool clear = std::none_of(_Centres.begin(), _Centres.end(), [&](const engine::Vector3& centre) {
+                    const engine::Vector3 level(base.x - centre.x, 0.f, base.z - centre.z);
+                    return glm::dot(level, level) < clearance * clearance;
+                });
+                if (!clear) continue;
+                const float scale = 0.8f + 0.4f * jitter;
+                PropMeshBatch::Tree(trunks, TreeCrownMaterial ? crowns : trunks, base - origin, Crown * scale, Tall * scale,
+                                    jitter * 6.f);
+                ++_Trees;
+            }
+        }
+    }
+    triangles[3] = std::move(trunks.Triangles);
+    triangles[4] = std::move(crowns.Triangles);
     std::vector<engine::Ref<engine::Material>> materials;
-    const engine::Ref<engine::Material> slots[3] = {KerbMaterial, KerbAltMaterial, PostMaterial};
-    for (int i = 0; i < 3; ++i) {
+    const engine::Ref<engine::Material> slots[5] = {KerbMaterial, KerbAltMaterial, PostMaterial, TreeMaterial,
+                                                    TreeCrownMaterial};
+    for (int i = 0; i < 5; ++i) {
         if (triangles[i].empty()) continue;
         const auto first = static_cast<std::uint32_t>(mesh->Triangles.size());
         mesh->Triangles.insert(mesh->Triangles.end(), triangles[i].begin(), triangles[i].end());

@@ -7,8 +7,9 @@
 // BarrierSag from the curve, so bends stay smooth) whose walls reach down to GroundHeight,
 // so a raised stretch stands on solid sides. A line across the road marks distance 0.
 // Roadside detail that gives a sense of speed (red and white kerb blocks along both edges,
-// marker posts on the shoulders every PostSpacing) is batched into one mesh per road tile:
-// one draw per tile and material however many kerbs and posts it holds.
+// marker posts on the shoulders every PostSpacing, low-poly trees every TreeSpacing beyond the
+// barriers, none where another stretch of the road passes) is batched into one mesh per road
+// tile: one draw per tile and material however many kerbs, posts and trees it holds.
 //
 // It runs at creation, after the path on the same object (or the one named) took its
 // waypoints; a path that cannot be followed builds nothing (the path names its fault).
@@ -39,6 +40,8 @@ public:
     float KerbWidth = 0;              // m of kerb outside each edge line; 0: no kerbs
     float KerbLength = 3;             // m of one kerb block (red and white alternate)
     float PostSpacing = 0;            // m between marker posts along each shoulder; 0: no posts
+    float TreeSpacing = 0;            // m between trees along each side, outside the barriers; 0: no trees
+    float TreeOffset = 8;             // m from a barrier's outer face to its row of trees
     game::GroundType RoadSurface = game::GroundType::Asphalt;
     engine::Ref<engine::Material> RoadMaterial;
     engine::Ref<engine::Material> LineMaterial;
@@ -47,6 +50,8 @@ public:
     engine::Ref<engine::Material> KerbMaterial;     // every other kerb block
     engine::Ref<engine::Material> KerbAltMaterial;  // the blocks between
     engine::Ref<engine::Material> PostMaterial;
+    engine::Ref<engine::Material> TreeMaterial;      // trunks
+    engine::Ref<engine::Material> TreeCrownMaterial; // crowns
 
     // Road tiles and barrier tiles made so far (for tests and the designer's checks).
     int RoadTileCount() const { return _RoadTiles; }
@@ -54,6 +59,7 @@ public:
     // Kerb blocks and posts made so far, over all roadside meshes.
     int KerbCount() const { return _Kerbs; }
     int PostCount() const { return _Posts; }
+    int TreeCount() const { return _Trees; }
 
     void OnCreate() override;
 
@@ -72,6 +78,8 @@ public:
         type.Field("KerbWidth", &RoadBuilder::KerbWidth);
         type.Field("KerbLength", &RoadBuilder::KerbLength);
         type.Field("PostSpacing", &RoadBuilder::PostSpacing);
+        type.Field("TreeSpacing", &RoadBuilder::TreeSpacing);
+        type.Field("TreeOffset", &RoadBuilder::TreeOffset);
         type.Field("RoadSurface", &RoadBuilder::RoadSurface);
         type.Field("RoadMaterial", &RoadBuilder::RoadMaterial);
         type.Field("LineMaterial", &RoadBuilder::LineMaterial);
@@ -80,6 +88,8 @@ public:
         type.Field("KerbMaterial", &RoadBuilder::KerbMaterial);
         type.Field("KerbAltMaterial", &RoadBuilder::KerbAltMaterial);
         type.Field("PostMaterial", &RoadBuilder::PostMaterial);
+        type.Field("TreeMaterial", &RoadBuilder::TreeMaterial);
+        type.Field("TreeCrownMaterial", &RoadBuilder::TreeCrownMaterial);
     }
 
 private:
@@ -100,6 +110,8 @@ private:
     engine::Mesh* _UnitBox = nullptr; // shared by every barrier tile
     int _Kerbs = 0;
     int _Posts = 0;
+    int _Trees = 0;
+    std::vector<engine::Vector3> _Centres; // the curve every few metres: trees keep clear of every stretch of road
     int _RoadTiles = 0;
     int _BarrierTiles = 0;
 };

@@ -338,7 +338,8 @@ class Track:
                                 "BarrierMaterial": "materials/Barrier",
                                 "KerbWidth": 0.9, "KerbLength": 3, "PostSpacing": 25,
                                 "KerbMaterial": "materials/KerbRed", "KerbAltMaterial": "materials/KerbWhite",
-                                "PostMaterial": "materials/RoadsidePost"}]}
+                                "PostMaterial": "materials/RoadsidePost", "TreeSpacing": 24, "TreeOffset": 8,
+                                "TreeMaterial": "materials/TreeBark", "TreeCrownMaterial": "materials/TreeLeaves"}]}
 
     def trigger(self, name, start, end, probability):
         middle = (start + end) / 2

@@ -158,6 +158,50 @@ TEST_F(RoadBuilderTest, KerbsAndPostsAreBatchedIntoOneMeshPerTile) {
     engine::Resources::SetContentFolders(previous);
 }
 
+// Trees stand in a row beyond each barrier, batched with the kerbs and posts, and keep clear
+// of every stretch of the road: round a wide circle both rows stand, round a tight one the
+// inner row would stand across the road and is left out.
+TEST_F(RoadBuilderTest, TreesStandBeyondTheBarriersAndNeverOnTheRoad) {
+    const std::vector<std::filesystem::path> previous = engine::Resources::ContentFolders();
+    engine::Resources::SetContentFolders({std::filesystem::path(WHEELHOUSE_SOURCE_DIR) / "content"});
+    const std::string trees = R"(, "TreeSpacing": 20, "TreeOffset": 8, "TreeMaterial": "materials/TreeBark",
+        "TreeCrownMaterial": "materials/TreeLeaves")";
+    struct Case {
+        float Radius;
+        int Rows;
+    };
+    for (const Case c : {Case{60.f, 2}, Case{15.f, 1}}) {
+        engine::Runtime::Get().Reset();
+        game::RegisterGameTypes();
+        game::RoadBuilder& road = Circle(c.Radius, 0.f, 36, trees);
+        const float length = 2.f * engine::math::Pi * c.Radius;
+        EXPECT_NEAR(road.TreeCount(), c.Rows * length / 20.f, 3.f) << c.Radius;
+        const float beyond = road.RoadWidth * 0.5f + road.BarrierOffset + road.BarrierThickness;
+        int trunks = 0;
+        for (int i = 0; i < road.RoadTileCount(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Track/Roadside %03d", i);
+            engine::SceneObject* object = CurrentScene().Find(name);
+            if (object == nullptr) continue;
+            const engine::Mesh* mesh = object->GetComponent<engine::MeshFilter>()->SharedMesh.Get();
+            const auto& materials = object->GetComponent<engine::MeshRenderer>()->SharedMaterials;
+            ASSERT_EQ(static_cast<int>(materials.size()), mesh->SubMeshCount());
+            ASSERT_EQ(mesh->SubMeshCount(), 2) << "trunks and crowns";
+            ++trunks;
+            for (const Vector3& v : mesh->Vertices) {
+                const Vector3 world = object->GetTransform().Position() + v;
+                const float fromCurve = std::abs(glm::length(Vector3(world.x, 0, world.z)) - c.Radius);
+                // A crown reaches back at most its radius (3 m with the scatter) towards the barrier.
+                EXPECT_GT(fromCurve, beyond + road.TreeOffset - 3.5f) << c.Radius;
+                EXPECT_GE(world.y, road.GroundHeight - 1e-3f);
+            }
+        }
+        EXPECT_GT(trunks, 0);
+    }
+    engine::Runtime::Get().Reset();
+    engine::Resources::SetContentFolders(previous);
+}
+
 // On a raised road the barriers reach down to the ground, so nothing drops off the side.
 TEST_F(RoadBuilderTest, TheBarriersOfARaisedRoadReachTheGround) {
     game::RoadBuilder& road = Circle(60.f, 6.f);
