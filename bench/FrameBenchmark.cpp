@@ -151,14 +151,8 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     const bool gl = state.range(1) != 0;
     const bool ahead = state.range(2) != 0;
     bench::UseGameContent();
-    engine::QualitySettings::Reset();
-    if (level >= engine::QualitySettings::LevelCount()) {
-        state.SkipWithError("no such quality level");
-        return;
-    }
-    engine::QualitySettings::SetLevel(level);
+    if (!bench::UseQualityLevel(state, level)) return;
     const std::string levelName = engine::QualitySettings::Current().Name;
-    state.SetLabel(levelName);
 
     engine::Window window;
     if (gl && !bench::UseOffscreenGl(state, window)) return;

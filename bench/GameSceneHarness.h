@@ -15,6 +15,7 @@
 #include "engine/input/InputMap.h"
 #include "engine/input/InputService.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/PointerBridge.h"
@@ -35,6 +36,19 @@ inline void UseGameContent() {
     engine::Resources::SetContentFolders(
         {std::string(WHEELHOUSE_SOURCE_DIR) + "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     game::B::Reset();
+}
+
+// Makes the content's quality level `level` current and names the run after it; false, with
+// the benchmark skipped, when the content has no such level.
+inline bool UseQualityLevel(benchmark::State& state, int level) {
+    engine::QualitySettings::Reset();
+    if (level >= engine::QualitySettings::LevelCount()) {
+        state.SkipWithError("no such quality level");
+        return false;
+    }
+    engine::QualitySettings::SetLevel(level);
+    state.SetLabel(engine::QualitySettings::Current().Name);
+    return true;
 }
 
 // Opens `window` offscreen at the screen size and makes it the default back end; false,

@@ -27,13 +27,7 @@ void BM_GameFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool gl = state.range(1) != 0;
     bench::UseGameContent();
-    engine::QualitySettings::Reset();
-    if (level >= engine::QualitySettings::LevelCount()) {
-        state.SkipWithError("no such quality level");
-        return;
-    }
-    engine::QualitySettings::SetLevel(level);
-    state.SetLabel(engine::QualitySettings::Current().Name);
+    if (!bench::UseQualityLevel(state, level)) return;
 
     engine::Window window;
     if (gl && !bench::UseOffscreenGl(state, window)) return;

@@ -54,6 +54,24 @@ protected:
         QualitySettings::Reset();
         RuntimeFixture::TearDown();
     }
+    // A box in a shadow-casting sun, seen by a camera, drawn through `backEnd`; the box's mesh
+    // lives as long as the returned pointer.
+    std::unique_ptr<engine::Mesh> DrawBoxInTheSun(engine::RenderBackEnd& backEnd) {
+        CurrentScene().Service<engine::RenderSystem>().SetBackEnd(&backEnd);
+        std::unique_ptr<engine::Mesh> cube = engine::MeshBuilder::Box();
+        engine::SceneObject& box = CurrentScene().CreateObject("Box");
+        box.AddComponent<engine::MeshFilter>().SharedMesh = cube.get();
+        box.AddComponent<engine::MeshRenderer>();
+        engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
+        sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
+        auto& light = sun.AddComponent<engine::Light>();
+        light.Type = engine::LightType::Directional;
+        light.Shadows = true;
+        engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
+        eye.GetTransform().SetPosition({0, 2, -5});
+        eye.AddComponent<engine::Camera>();
+        return cube;
+    }
     static QualityLevel Level(const char* name, int shadow, float distance, float particles, float scale) {
         QualityLevel level;
         level.Name = name;
@@ -140,20 +158,7 @@ TEST_F(QualitySettingsTest, FilterSamplesAndReflectionSizeLoadAndAreClampedIntoT
 
 TEST_F(QualitySettingsTest, TheRenderSystemTakesTheShadowAndScaleOfTheCurrentLevel) {
     QualityBackEnd backEnd;
-    engine::RenderSystem& system = CurrentScene().Service<engine::RenderSystem>();
-    system.SetBackEnd(&backEnd);
-    std::unique_ptr<engine::Mesh> cube = engine::MeshBuilder::Box();
-    engine::SceneObject& box = CurrentScene().CreateObject("Box");
-    box.AddComponent<engine::MeshFilter>().SharedMesh = cube.get();
-    box.AddComponent<engine::MeshRenderer>();
-    engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
-    sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
-    auto& light = sun.AddComponent<engine::Light>();
-    light.Type = engine::LightType::Directional;
-    light.Shadows = true;
-    engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
-    eye.GetTransform().SetPosition({0, 2, -5});
-    eye.AddComponent<engine::Camera>();
+    const std::unique_ptr<engine::Mesh> cube = DrawBoxInTheSun(backEnd);
 
     QualitySettings::SetLevels({Level("Low", 0, 30, 0.25f, 0.5f), Level("Medium", 512, 40, 0.5f, 0.75f),
                                 Level("Ultra", 2048, 120, 1, 1)},
@@ -173,20 +178,7 @@ TEST_F(QualitySettingsTest, TheRenderSystemTakesTheShadowAndScaleOfTheCurrentLev
 
 TEST_F(QualitySettingsTest, TheRenderSystemPassesTheFilterSamplesAndReflectionSizeOfTheCurrentLevel) {
     QualityBackEnd backEnd;
-    engine::RenderSystem& system = CurrentScene().Service<engine::RenderSystem>();
-    system.SetBackEnd(&backEnd);
-    std::unique_ptr<engine::Mesh> cube = engine::MeshBuilder::Box();
-    engine::SceneObject& box = CurrentScene().CreateObject("Box");
-    box.AddComponent<engine::MeshFilter>().SharedMesh = cube.get();
-    box.AddComponent<engine::MeshRenderer>();
-    engine::SceneObject& sun = CurrentScene().CreateObject("Sun");
-    sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
-    auto& light = sun.AddComponent<engine::Light>();
-    light.Type = engine::LightType::Directional;
-    light.Shadows = true;
-    engine::SceneObject& eye = CurrentScene().CreateObject("Camera");
-    eye.GetTransform().SetPosition({0, 2, -5});
-    eye.AddComponent<engine::Camera>();
+    const std::unique_ptr<engine::Mesh> cube = DrawBoxInTheSun(backEnd);
     struct Case {
         int Filter, Samples, Reflection;
     };
