@@ -9,12 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <vector>
 
 #include "bench/BenchmarkMain.h"
@@ -32,25 +29,8 @@
 #include "game/core/CarController.h"
 #include "game/game/GameTypes.h"
 #include "game/player/ScriptedCarControl.h"
+#include "tests/fixtures/allocations/HeapAllocations.h"
 
-namespace {
-
-std::atomic<bool> Counting{false};
-std::atomic<long> Allocations{0};
-
-} // namespace
-
-// Counts heap allocations while asked (every allocation of this program goes through here).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (Counting.load(std::memory_order_relaxed)) Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -105,13 +85,11 @@ Run Drive(int cars) {
     PlaceCars(runtime.ActiveScene(), cars);
     runtime.RunFrames(WarmUpSteps, Step);
     Run run;
-    Allocations = 0;
-    Counting = true;
+    const long allocationsBefore = testing_support::HeapAllocations();
     auto begin = Clock::now();
     runtime.RunFrames(DrivingSteps, Step);
     run.Driving = std::chrono::duration<double>(Clock::now() - begin).count();
-    Counting = false;
-    run.DrivingAllocations = Allocations.load();
+    run.DrivingAllocations = testing_support::HeapAllocations() - allocationsBefore;
     begin = Clock::now();
     runtime.RunFrames(CrashSteps, Step);
     run.Crash = std::chrono::duration<double>(Clock::now() - begin).count();

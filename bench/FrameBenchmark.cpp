@@ -16,12 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <map>
-#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -51,24 +48,8 @@
 #include "game/core/CarController.h"
 #include "game/game/GameTypes.h"
 #include "game/player/ScriptedCarControl.h"
+#include "tests/fixtures/allocations/HeapAllocations.h"
 
-namespace {
-
-std::atomic<long> Allocations{0};
-
-} // namespace
-
-// Counts every heap allocation of this program.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -175,9 +156,9 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
             const double thread0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
             const double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             const double wall0 = Seconds(CLOCK_MONOTONIC);
-            const long allocations0 = Allocations.load(std::memory_order_relaxed);
+            const long allocations0 = testing_support::HeapAllocations();
             TimedFrame(runtime, gl ? &window : nullptr);
-            allocations.push_back(static_cast<double>(Allocations.load(std::memory_order_relaxed) - allocations0));
+            allocations.push_back(static_cast<double>(testing_support::HeapAllocations() - allocations0));
             thread.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3);
             process.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3);
             wall.push_back((Seconds(CLOCK_MONOTONIC) - wall0) * 1e3);

@@ -4,9 +4,6 @@
 // allocation it makes, so it is a program of its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,23 +20,8 @@
 #include "game/core/CarController.h"
 #include "game/game/GameTypes.h"
 #include "game/player/ScriptedCarControl.h"
+#include "tests/fixtures/allocations/HeapAllocations.h"
 
-namespace {
-
-std::atomic<long> Allocations{0};
-
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -106,9 +88,9 @@ TEST_P(SteadyDrivingAllocation, TakesNothingFromTheHeapStepAfterStep) {
     }
 
     runtime.RunFrames(WarmUpSteps, Step);
-    const long before = Allocations.load();
+    const long before = testing_support::HeapAllocations();
     runtime.RunFrames(CountedSteps, Step);
-    const long allocations = Allocations.load() - before;
+    const long allocations = testing_support::HeapAllocations() - before;
 
     // Nothing allocated because the crowd drives, not because it stands still.
     for (const engine::Rigidbody* body : bodies) {
