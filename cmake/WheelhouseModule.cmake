@@ -20,8 +20,9 @@ function(wheelhouse_tests target folder)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARGN} wheelhouse_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Our own main: every test process keeps its preferences in a scratch folder of its own.
+  add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/fixtures/main/TestMain.cpp")
+  target_link_libraries(${target} PRIVATE ${ARGN} wheelhouse_test_support GTest::gtest GTest::gmock)
   # Scratch files (testing::TempDir()) in the build folder: two builds testing at once on one
   # machine must not write each other's files.
   set(scratch "${CMAKE_BINARY_DIR}/test-scratch/")
