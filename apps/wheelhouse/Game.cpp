@@ -42,7 +42,7 @@ namespace {
 
 constexpr float FrameSeconds = 1.f / 60;
 constexpr double DefaultHeadlessSeconds = 5;
-// Frames a headless screenshot run draws before the picture's (at the least).
+// Frames a headless screenshot run draws, the picture's among them.
 constexpr int PictureLeadFrames = 2;
 
 bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
@@ -173,7 +173,7 @@ int Game::Run(const CommandLine& options) {
     const auto drawWith = [&](bool draw) {
         engine::RenderSystem::SetDefaultBackEnd(draw ? &window.BackEnd() : &unseen);
     };
-    std::int64_t fixedSteps = 0;
+    std::int64_t fixedSteps = 0, drawnFrames = 0;
     bool screenshotTaken = false;
     engine::Runtime::Get().AfterFixedStep().Subscribe([&fixedSteps] { ++fixedSteps; });
     auto last = std::chrono::steady_clock::now();
@@ -225,13 +225,20 @@ int Game::Run(const CommandLine& options) {
                 std::printf("wheelhouse: screenshot %s at %.2f s\n", options.Screenshot.c_str(), engine::Time::GameTime());
             }
         }
-        if (window.IsOpen() && drawn) window.Present();
+        if (window.IsOpen() && drawn) {
+            window.Present();
+            ++drawnFrames;
+        }
         // Escape (a phone's back button) leaves the game when nothing else took it this
         // frame: a pause menu claims it.
         if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !engine::Input::IsKeyDownClaimed(engine::KeyCode::Escape)) break;
     }
     if (wantsPicture && !screenshotTaken) {
         engine::Log::Error(window.IsOpen() ? "The run ended before --screenshot-at" : "No GL context: no screenshot");
+    }
+    if (drawsOnlyThePicture) {
+        std::printf("wheelhouse: drew %lld of %lld frames for the screenshot\n", static_cast<long long>(drawnFrames),
+                    static_cast<long long>(engine::Time::FrameCount()));
     }
 
     const engine::Scene& scene = runtime.ActiveScene();
