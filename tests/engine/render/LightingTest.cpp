@@ -547,4 +547,42 @@ TEST_F(LightingTest, TheEightBitImageKeepsDarkGradientsSmooth) {
     EXPECT_EQ(Logged.Errors(), 0);
 }
 
+// The whole frame on the 8-bit path: the sky, its reflection cube (made again in the 8-bit
+// format), a mirror, lit paint, samples resolved and particles, without a device error and
+// looking as it does through half floats.
+TEST_F(LightingTest, TheEightBitImageDrawsTheSameFrameAsHalfFloats) {
+    engine::Material mirror;
+    mirror.Color = Color{0, 0, 0, 1};
+    mirror.Shininess = 1024;
+    mirror.Reflectivity = 1;
+    Add("Mirror", engine::MeshBuilder::Sphere(1.f, 48, 32), mirror, {-1.2f, 0, 0});
+    engine::Material paint;
+    paint.Color = Color{0.1f, 0.3f, 0.8f, 1};
+    paint.Reflectivity = 0.1f;
+    Add("Paint", engine::MeshBuilder::Sphere(1.f, 48, 32), paint, {1.2f, 0, 0});
+    Sun({0.4f, 0.8f, -0.5f}, 1.f);
+    engine::SceneObject& smoke = CurrentScene().CreateObject("Smoke");
+    auto& particles = smoke.AddComponent<engine::ParticleSystem>();
+    particles.Stop();
+    engine::ParticleEmitParams params;
+    params.Position = Vector3(0, -1, -1);
+    params.Velocity = Vector3(0.f);
+    params.StartSize = 1.5f;
+    params.StartColor = Color{0.8f, 0.8f, 0.8f, 0.8f};
+    particles.Emit(params, 1);
+    engine::Camera& camera = Eye({0, 0.5f, -6}, {0, 0, 0});
+    const std::vector<std::uint8_t> half = Render();
+    TheWindow->BackEnd().SetEightBitImage(true);
+    const std::vector<std::uint8_t> eight = Render();
+    const Vector3 points[] = {{-1.2f, 0.7f, -0.7f}, {-1.2f, -0.7f, -0.7f}, {1.2f, 0, -1}, {0, -1, -1}, {0, 2.5f, 2}};
+    for (const Vector3& point : points) {
+        const Pixel a = At(half, camera.WorldToScreenPoint(point));
+        const Pixel b = At(eight, camera.WorldToScreenPoint(point));
+        EXPECT_NEAR(a.r, b.r, 6) << point.x << ", " << point.y << ", " << point.z;
+        EXPECT_NEAR(a.g, b.g, 6) << point.x << ", " << point.y << ", " << point.z;
+        EXPECT_NEAR(a.b, b.b, 6) << point.x << ", " << point.y << ", " << point.z;
+    }
+    EXPECT_EQ(Logged.Errors(), 0);
+}
+
 } // namespace
