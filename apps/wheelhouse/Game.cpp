@@ -1,5 +1,6 @@
 #include "apps/wheelhouse/Game.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "engine/input/InputService.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/NullRenderBackEnd.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/PointerBridge.h"
@@ -40,6 +42,8 @@ namespace {
 
 constexpr float FrameSeconds = 1.f / 60;
 constexpr double DefaultHeadlessSeconds = 5;
+// Frames a headless screenshot run draws, the picture's among them.
+constexpr int PictureLeadFrames = 2;
 
 bool LoadFirstScene(engine::Runtime& runtime, const std::string& scene) {
     if (scene.empty()) return runtime.LoadSceneNow(0);
@@ -160,7 +164,16 @@ int Game::Run(const CommandLine& options) {
     const double stopAtGameTime = scriptEnd.value_or(0);
     const double seconds = options.Seconds.value_or(windowed || stopsWithScript ? std::numeric_limits<double>::infinity()
                                                                                : DefaultHeadlessSeconds);
-    std::int64_t fixedSteps = 0;
+    // A headless screenshot run draws only the frames just before the picture: everything
+    // else (simulation, effects, trails, the HUD, telemetry) runs every frame as ever, the
+    // null back end doing the render bookkeeping of the frames nobody sees, which software GL
+    // would spend most of the run drawing. Nothing drawn carries over from frame to frame.
+    const bool drawsOnlyThePicture = wantsPicture && window.IsOpen() && window.IsOffscreen();
+    engine::NullRenderBackEnd unseen(window.Width(), window.Height());
+    const auto drawWith = [&](bool draw) {
+        engine::RenderSystem::SetDefaultBackEnd(draw ? &window.BackEnd() : &unseen);
+    };
+    std::int64_t fixedSteps = 0, drawnFrames = 0;
     bool screenshotTaken = false;
     engine::Runtime::Get().AfterFixedStep().Subscribe([&fixedSteps] { ++fixedSteps; });
     auto last = std::chrono::steady_clock::now();
@@ -189,21 +202,43 @@ int Game::Run(const CommandLine& options) {
             frameSeconds = static_cast<float>(std::chrono::duration<double>(now - last).count());
             last = now;
         }
+        bool drawn = true;
+        if (drawsOnlyThePicture) {
+            // A frame's game time as the time scale stands; the lead covers a change within it.
+            const double lead = PictureLeadFrames * static_cast<double>(frameSeconds) *
+                                std::max(static_cast<double>(engine::Time::TimeScale()), 1.0);
+            drawn = !screenshotTaken &&
+                    engine::Time::GameTime() + lead + engine::Time::DueTolerance >= options.ScreenshotAt;
+            drawWith(drawn);
+        }
         runtime.Tick(frameSeconds);
         if (wantsPicture && !screenshotTaken && window.IsOpen() &&
             engine::Time::GameTime() + engine::Time::DueTolerance >= options.ScreenshotAt) {
             screenshotTaken = true;
+            if (!drawn) {
+                // The time scale outran the lead: draw this frame's state without advancing it.
+                drawWith(true);
+                live.Service<engine::RenderSystem>().RenderFrame(0.f);
+                drawn = true;
+            }
             if (window.SaveScreenshotPng(options.Screenshot)) {
                 std::printf("wheelhouse: screenshot %s at %.2f s\n", options.Screenshot.c_str(), engine::Time::GameTime());
             }
         }
-        if (window.IsOpen()) window.Present();
+        if (window.IsOpen() && drawn) {
+            window.Present();
+            ++drawnFrames;
+        }
         // Escape (a phone's back button) leaves the game when nothing else took it this
         // frame: a pause menu claims it.
         if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !engine::Input::IsKeyDownClaimed(engine::KeyCode::Escape)) break;
     }
     if (wantsPicture && !screenshotTaken) {
         engine::Log::Error(window.IsOpen() ? "The run ended before --screenshot-at" : "No GL context: no screenshot");
+    }
+    if (drawsOnlyThePicture) {
+        std::printf("wheelhouse: drew %lld of %lld frames for the screenshot\n", static_cast<long long>(drawnFrames),
+                    static_cast<long long>(engine::Time::FrameCount()));
     }
 
     const engine::Scene& scene = runtime.ActiveScene();
@@ -213,6 +248,8 @@ int Game::Run(const CommandLine& options) {
                 scene.ObjectCount(), engine::Log::ErrorCount() - errorsBefore);
     // The scene's renderer must not outlive the window's GL objects.
     runtime.Reset();
+    // The stand-in goes with this call.
+    if (drawsOnlyThePicture) engine::RenderSystem::SetDefaultBackEnd(nullptr);
     window.Close();
     engine::InputSystem::Close();
     return 0;

@@ -41,6 +41,8 @@ constexpr float CloudCellMetres = 400.f; // size of one noise cell of the cloud 
 // Anisotropic filtering's texture parameter and limit query (EXT/ARB_texture_filter_anisotropic).
 constexpr GLenum MaxAnisotropy = 0x84FE;
 constexpr GLenum MaxAnisotropyLimit = 0x84FF;
+// Desktop GL's switch for encoding writes into sRGB images (GL_FRAMEBUFFER_SRGB); GLES has none.
+constexpr GLenum FramebufferSrgb = 0x8DB9;
 
 // Content colours are sRGB; the shaders light in linear light.
 glm::vec3 Linear(const Color& c) {
@@ -83,8 +85,9 @@ GLuint GlRenderBackEnd::Compile(const char* vertex, const char* fragment, const 
         const GLuint shader = _Gl.CreateShader(type);
         const bool fragment = type == GL_FRAGMENT_SHADER;
         const char* prelude = fragment && fragmentPrelude != nullptr ? fragmentPrelude : "";
-        const char* parts[4] = {header, fragment ? GlShaders::ColorSpace : "", prelude, source};
-        _Gl.ShaderSource(shader, 4, parts, nullptr);
+        const char* parts[5] = {header, fragment ? GlShaders::ColorSpace : "", fragment ? GlShaders::Fog : "", prelude,
+                                source};
+        _Gl.ShaderSource(shader, 5, parts, nullptr);
         _Gl.CompileShader(shader);
         GLint ok = 0;
         _Gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -209,8 +212,8 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _LightPass.NormalMap = u(pass, "uNormalMap");
     _LightPass.HasNormalMap = u(pass, "uHasNormalMap");
     _LightPass.TextureScale = u(pass, "uTextureScale");
-    _LightPass.FogColor = u(pass, "uFogColor");
     _LightPass.FogDistance = u(pass, "uFogDistance");
+    _LightPass.Reflectivity = u(pass, "uReflectivity");
     _Depth.Model = u(_Depth.Id, "uModel");
     _Depth.ViewProjection = u(_Depth.Id, "uViewProjection");
     _Sky.InverseViewProjection = u(_Sky.Id, "uInverseViewProjection");
@@ -229,6 +232,10 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Particle.ViewProjection = u(_Particle.Id, "uViewProjection");
     _Particle.CameraRight = u(_Particle.Id, "uCameraRight");
     _Particle.CameraUp = u(_Particle.Id, "uCameraUp");
+    _Particle.CameraPosition = u(_Particle.Id, "uCameraPosition");
+    _Particle.Additive = u(_Particle.Id, "uAdditive");
+    _Particle.FogColor = u(_Particle.Id, "uFogColor");
+    _Particle.FogDistance = u(_Particle.Id, "uFogDistance");
     _Particle.Texture = u(_Particle.Id, "uTexture");
     _Particle.Color = u(_Particle.Id, "uColor");
     _Particle.Soft = u(_Particle.Id, "uSoft");
@@ -242,6 +249,9 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     _Trail.CameraPosition = u(_Trail.Id, "uCameraPosition");
     _Trail.Texture = u(_Trail.Id, "uTexture");
     _Trail.Color = u(_Trail.Id, "uColor");
+    _Trail.Additive = u(_Trail.Id, "uAdditive");
+    _Trail.FogColor = u(_Trail.Id, "uFogColor");
+    _Trail.FogDistance = u(_Trail.Id, "uFogDistance");
     _Overlay.Screen = u(_Overlay.Id, "uScreen");
     _Overlay.Texture = u(_Overlay.Id, "uTexture");
     _Overlay.DistanceField = u(_Overlay.Id, "uDistanceField");
@@ -349,12 +359,12 @@ bool GlRenderBackEnd::Initialize(std::string& failure) {
     }
     // Linear light needs more than 8 bits: half floats where the context renders into them
     // (desktop GL always; GLES 3.0 with EXT_color_buffer_float).
-    bool halfFloats = !_Gl.IsEs;
+    _HalfFloatImages = !_Gl.IsEs;
     if (_Gl.IsEs) {
         const auto* extensions = reinterpret_cast<const char*>(_Gl.GetString(GL_EXTENSIONS));
-        halfFloats = extensions != nullptr && std::strstr(extensions, "GL_EXT_color_buffer_float") != nullptr;
+        _HalfFloatImages = extensions != nullptr && std::strstr(extensions, "GL_EXT_color_buffer_float") != nullptr;
     }
-    if (halfFloats) _ImageFormat = GL_RGBA16F, _ImageType = GL_HALF_FLOAT;
+    ChooseImageFormat();
     _Gl.GetIntegerv(GL_MAX_SAMPLES, &_MaxSamples);
 
     // A black cube stands in for the sky's until one is drawn (samplers need a complete texture).
@@ -487,6 +497,7 @@ void GlRenderBackEnd::ResolveView(const glm::ivec4& rect) {
 void GlRenderBackEnd::ToneMapView(const RenderView& view, const glm::ivec4& rect) {
     if (!_Image.Active) return;
     const glm::ivec4 screen = view.Viewport;
+    SetSrgbWrites(false);
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _Framebuffer);
     _Gl.Viewport(screen.x, screen.y, screen.z, screen.w);
     _Gl.Enable(GL_SCISSOR_TEST);
@@ -505,6 +516,35 @@ void GlRenderBackEnd::ToneMapView(const RenderView& view, const glm::ivec4& rect
     _Gl.BindVertexArray(_EmptyVao);
     _Gl.DrawArrays(GL_TRIANGLES, 0, 3);
     _Gl.Enable(GL_DEPTH_TEST);
+}
+
+void GlRenderBackEnd::ChooseImageFormat() {
+    // Without half floats, 8 bits of linear light leave the dark a handful of levels (a night
+    // scene bands); stored sRGB-encoded, as the display is, they keep a level per display
+    // level, and the GL still blends and filters them as linear light.
+    const bool half = _HalfFloatImages && !_EightBitImage;
+    const GLenum format = half ? GL_RGBA16F : GL_SRGB8_ALPHA8;
+    if (format == _ImageFormat) return;
+    _ImageFormat = format;
+    _ImageType = half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+    // Made again in the new format when next used.
+    ReleaseViewImage();
+    _EnvironmentSize = 0;
+    _EnvironmentDrawn = false;
+}
+
+void GlRenderBackEnd::SetEightBitImage(bool eightBit) {
+    _EightBitImage = eightBit;
+    ChooseImageFormat();
+}
+
+void GlRenderBackEnd::SetSrgbWrites(bool on) {
+    if (_Gl.IsEs || _ImageFormat != GL_SRGB8_ALPHA8) return;
+    if (on) {
+        _Gl.Enable(FramebufferSrgb);
+    } else {
+        _Gl.Disable(FramebufferSrgb);
+    }
 }
 
 void GlRenderBackEnd::ResizeShadowMap(int resolution) {
@@ -802,6 +842,7 @@ void GlRenderBackEnd::SetLightPassMaterial(const Material& material, const Mater
     _Gl.Uniform4f(_LightPass.Color, color.r, color.g, color.b, color.a);
     _Gl.Uniform3f(_LightPass.Specular, surface.Specular.r, surface.Specular.g, surface.Specular.b);
     _Gl.Uniform1f(_LightPass.Shininess, surface.Shininess);
+    _Gl.Uniform1f(_LightPass.Reflectivity, surface.Reflectivity);
     SetSurfaceTextures(material, _LightPass.HasNormalMap, _LightPass.TextureScale);
     _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(material.MainTexture.Get()));
     SetCull(!material.DoubleSided);
@@ -813,7 +854,7 @@ void GlRenderBackEnd::DrawLightPasses(const RenderView& view) {
     _Gl.UseProgram(_LightPass.Id);
     _Gl.UniformMatrix4fv(_LightPass.ViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
     _Gl.Uniform3f(_LightPass.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
-    _Gl.Uniform3f(_LightPass.FogColor, view.Sky.HorizonColor.r, view.Sky.HorizonColor.g, view.Sky.HorizonColor.b);
+    // The pass only takes away the haze's share of its light; the haze's colour is the base pass's.
     _Gl.Uniform1f(_LightPass.FogDistance, std::max(view.Sky.FogDistance, 0.f));
     _Gl.ActiveTexture(GL_TEXTURE0);
     _Gl.Enable(GL_BLEND);
@@ -978,6 +1019,7 @@ void GlRenderBackEnd::UpdateEnvironment(const RenderView& view) {
     face.CameraPosition = Vector3(0.f);
     face.Projection = glm::perspectiveRH_NO(glm::radians(90.f), 1.f, 0.1f, 10.f);
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, _EnvironmentFramebuffer);
+    SetSrgbWrites(true);
     _Gl.Viewport(0, 0, size, size);
     _Gl.Disable(GL_SCISSOR_TEST);
     _Gl.Disable(GL_BLEND);
@@ -1022,6 +1064,10 @@ void GlRenderBackEnd::DrawParticles(const RenderView& view) {
     const glm::vec3 up(view.View[0][1], view.View[1][1], view.View[2][1]);
     _Gl.Uniform3f(_Particle.CameraRight, right.x, right.y, right.z);
     _Gl.Uniform3f(_Particle.CameraUp, up.x, up.y, up.z);
+    _Gl.Uniform3f(_Particle.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
+    const glm::vec3 fog = Linear(view.Sky.HorizonColor);
+    _Gl.Uniform3f(_Particle.FogColor, fog.r, fog.g, fog.b);
+    _Gl.Uniform1f(_Particle.FogDistance, std::max(view.Sky.FogDistance, 0.f));
     // Stored depth d (0..1) back to distance: w = P32 * P23 / ((2d - 1) * P23 - P22).
     const glm::mat4& p = view.Projection;
     _Gl.Uniform3f(_Particle.DepthToDistance, p[3][2] * p[2][3], p[2][3], p[2][2]);
@@ -1040,6 +1086,7 @@ void GlRenderBackEnd::DrawParticles(const RenderView& view) {
         const Color color = batch.Material ? batch.Material->Color : Color{};
         _Gl.Uniform4f(_Particle.Color, color.r, color.g, color.b, color.a);
         _Gl.Uniform1i(_Particle.Soft, texture == nullptr ? 1 : 0);
+        _Gl.Uniform1i(_Particle.Additive, batch.Blend == EffectBlend::Additive ? 1 : 0);
         _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(texture));
         SetBlend(batch.Blend);
         _Gl.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.Count));
@@ -1051,12 +1098,16 @@ void GlRenderBackEnd::DrawTrails(const RenderView& view) {
     _Gl.UseProgram(_Trail.Id);
     _Gl.UniformMatrix4fv(_Trail.ViewProjection, 1, GL_FALSE, glm::value_ptr(view.ViewProjection));
     _Gl.Uniform3f(_Trail.CameraPosition, view.CameraPosition.x, view.CameraPosition.y, view.CameraPosition.z);
+    const glm::vec3 fog = Linear(view.Sky.HorizonColor);
+    _Gl.Uniform3f(_Trail.FogColor, fog.r, fog.g, fog.b);
+    _Gl.Uniform1f(_Trail.FogDistance, std::max(view.Sky.FogDistance, 0.f));
     _Gl.BindVertexArray(_TrailVao);
     _Gl.ActiveTexture(GL_TEXTURE0);
     for (const EffectBatch& batch : view.Trails) {
         if (batch.Count < 4) continue;
         const Color color = batch.Material ? batch.Material->Color : Color{};
         _Gl.Uniform4f(_Trail.Color, color.r, color.g, color.b, color.a);
+        _Gl.Uniform1i(_Trail.Additive, batch.Blend == EffectBlend::Additive ? 1 : 0);
         _Gl.BindTexture(GL_TEXTURE_2D, TextureFor(batch.Material ? batch.Material->MainTexture.Get() : nullptr));
         SetBlend(batch.Blend);
         _Gl.DrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(batch.First), static_cast<GLsizei>(batch.Count));
@@ -1072,6 +1123,7 @@ void GlRenderBackEnd::DrawView(const RenderView& view) {
     CheckPass("reflection cube");
 
     _Gl.BindFramebuffer(GL_FRAMEBUFFER, ViewTarget());
+    SetSrgbWrites(_Image.Active);
     glm::ivec4 r = view.Viewport;
     if (_Image.Active) {
         const auto scaled = [this](int pixels) { return static_cast<int>(std::lround(pixels * _Image.Scale)); };

@@ -4,7 +4,7 @@
 // keeps GPU copies of meshes and textures, re-uploaded when their Version() changes and
 // freed some frames after the CPU object is gone. All calls need its context current.
 // The views draw linear light into an image of the back end's own (half floats where the
-// context can render them, else 8 bits), at the frame's RenderScale and, when the quality
+// context can render them, else 8 bits stored sRGB-encoded, so the dark keeps its shades), at the frame's RenderScale and, when the quality
 // level asks, with several samples a pixel resolved into it. Each view then goes onto the
 // framebuffer through the tone curve (exposure, filmic shoulder, sRGB), stretched to full size
 // with linear filtering; the overlay is drawn over that in display colours. Particles are drawn
@@ -58,6 +58,7 @@ public:
     void DrawOverlay(const OverlayBatch& batch) override;
     void EndFrame() override;
     void SetPassChecks(bool enabled) override { _PassChecks = enabled; }
+    void SetEightBitImage(bool eightBit) override;
     const std::string& ShaderLog() const override { return _ShaderLog; }
 
 private:
@@ -84,7 +85,7 @@ private:
         GLuint Id = 0;
         GLint Model, NormalMatrix, ViewProjection, Texture, Color, Specular, Shininess, CameraPosition;
         GLint LightPosition, LightColor, LightDirection, LightCone, Slice;
-        GLint NormalMap, HasNormalMap, TextureScale, FogColor, FogDistance;
+        GLint NormalMap, HasNormalMap, TextureScale, FogDistance, Reflectivity;
     };
     struct DepthProgram {
         GLuint Id = 0;
@@ -97,7 +98,8 @@ private:
     };
     struct ParticleProgram {
         GLuint Id = 0;
-        GLint ViewProjection, CameraRight, CameraUp, Texture, Color, Soft, DepthFade, SceneDepth, DepthToDistance;
+        GLint ViewProjection, CameraRight, CameraUp, CameraPosition, Texture, Color, Additive, Soft, DepthFade, SceneDepth,
+            DepthToDistance, FogColor, FogDistance;
     };
     struct ToneMapProgram {
         GLuint Id = 0;
@@ -105,7 +107,7 @@ private:
     };
     struct TrailProgram {
         GLuint Id = 0;
-        GLint ViewProjection, CameraPosition, Texture, Color;
+        GLint ViewProjection, CameraPosition, Texture, Color, Additive, FogColor, FogDistance;
     };
     struct OverlayProgram {
         GLuint Id = 0;
@@ -172,6 +174,11 @@ private:
     // The view's rectangle of the image onto the framebuffer through the tone curve.
     void ToneMapView(const RenderView& view, const glm::ivec4& rect);
     void ResizeShadowMap(int resolution);
+    // The view image's and the sky cube's format: half floats where the context renders them
+    // and they are not refused, else sRGB-encoded 8 bits.
+    void ChooseImageFormat();
+    // Desktop GL encodes into an sRGB image only with GL_FRAMEBUFFER_SRGB on (GLES always does).
+    void SetSrgbWrites(bool on);
 
     GlApi _Gl;
     std::function<glm::ivec2()> _Size;
@@ -200,7 +207,9 @@ private:
     GLuint _ShadowFramebuffer = 0, _ShadowMap = 0;
     int _ShadowResolution = 1024; // texels a side of _ShadowMap
     int _ShadowTaps = -1;         // the filter the lit shader holds; -1: unknown
-    GLenum _ImageFormat = GL_RGBA8, _ImageType = GL_UNSIGNED_BYTE; // of the view image and the cube
+    GLenum _ImageFormat = GL_SRGB8_ALPHA8, _ImageType = GL_UNSIGNED_BYTE; // of the view image and the cube
+    bool _HalfFloatImages = false; // the context renders into half floats
+    bool _EightBitImage = false;   // asked for the 8-bit image anyway
 
     // The views' image of linear light: textures read by the passes after the scene, and, with
     // samples, renderbuffers drawn into and resolved into the textures.

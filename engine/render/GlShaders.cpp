@@ -7,6 +7,26 @@ const char* const GlShaders::ColorSpace = R"(
 vec3 SrgbToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 )";
 
+const char* const GlShaders::Fog = R"(
+uniform vec3 uFogColor;     // linear: the sky's horizon
+uniform float uFogDistance; // m; 0: no fog
+
+// Share of the horizon haze over a point `distance` m from the camera: every kind of surface
+// (lit, unlit, particle, trail) fades alike, so far smoke meets the sky as the ground does.
+float FogAmountAt(float distance) {
+    if (uFogDistance <= 0.0) return 0.0;
+    float d = distance / uFogDistance;
+    return 1.0 - exp(-d * d);
+}
+
+// A blended colour seen through the haze: an alpha-blended one turns to the haze's colour;
+// an additive one only adds light, which the haze in front of it swallows.
+vec3 Fogged(vec3 color, float distance, bool additive) {
+    float fog = FogAmountAt(distance);
+    return additive ? color * (1.0 - fog) : mix(color, uFogColor, fog);
+}
+)";
+
 const char* const GlShaders::Surface = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -21,8 +41,7 @@ uniform vec3 uCameraPosition;
 uniform sampler2D uNormalMap;
 uniform int uHasNormalMap;
 uniform float uTextureScale; // m per repeat, projected from world space; 0: the mesh's UVs
-uniform vec3 uFogColor;
-uniform float uFogDistance;  // m; 0: no fog
+uniform float uReflectivity; // 0..1, the share the coat mirrors head-on
 
 // Where this point reads the material's textures: with a texture scale, world space
 // projected onto the axis plane the surface faces most, so ground and roads need no UVs.
@@ -53,16 +72,16 @@ vec3 DetailNormal(vec3 n, vec2 uv) {
 }
 
 // Share of the horizon haze over this point, growing with its distance from the camera.
-float FogAmount() {
-    if (uFogDistance <= 0.0) return 0.0;
-    float d = length(vWorld - uCameraPosition) / uFogDistance;
-    return 1.0 - exp(-d * d);
-}
+float FogAmount() { return FogAmountAt(length(vWorld - uCameraPosition)); }
 
 // One point or spot light on this surface point: position (xyz, range), colour (rgb, type:
-// 1 point, 2 spot), direction (xyz, cos of the outer cone), cos of the inner cone.
+// 1 point, 2 spot), direction (xyz, cos of the outer cone), cos of the inner cone. Besides
+// the diffuse light and the Blinn-Phong highlight it gives the lamp's image in a mirroring
+// coat (`mirror`, before the Fresnel share): a normalised lobe, (s + 8) / 8 times the
+// highlight, which gives back about the light that falls in, so the coat never shines more
+// than the lamp lights it.
 void LocalLight(vec4 position, vec4 color, vec4 direction, float coneInner, vec3 n, vec3 v, inout vec3 diffuse,
-                inout vec3 highlight) {
+                inout vec3 highlight, inout vec3 mirror) {
     vec3 toLight = position.xyz - vWorld;
     float distance = length(toLight);
     vec3 l = toLight / max(distance, 1e-4);
@@ -72,7 +91,9 @@ void LocalLight(vec4 position, vec4 color, vec4 direction, float coneInner, vec3
     float ndl = dot(n, l);
     if (ndl > 0.0 && fade > 0.0) {
         diffuse += color.rgb * ndl * fade;
-        highlight += color.rgb * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * fade;
+        float lobe = pow(max(dot(n, normalize(l + v)), 0.0), uShininess);
+        highlight += color.rgb * lobe * fade;
+        mirror += color.rgb * lobe * ndl * fade * (uShininess + 8.0) / 8.0;
     }
 }
 
@@ -134,7 +155,6 @@ uniform float uShadowTexel;
 uniform float uShadowBias;
 uniform int uShadowTaps;          // comparisons averaged, 1: one hardware-filtered (2 x 2)
 uniform vec2 uShadowDisc[16];     // where they are, in shadow-map texels around the pixel
-uniform float uReflectivity;
 uniform int uHasEnvironment;
 uniform samplerCube uEnvironment; // the sky seen from anywhere (linear)
 uniform float uEnvironmentMips;   // mip levels below the cube's full size
@@ -171,13 +191,14 @@ void main() {
     vec4 base = uColor * texture(uTexture, uv);
     base.rgb = SrgbToLinear(base.rgb);
     if (uUnlit != 0) {
-        oColor = vec4(base.rgb + uEmission, base.a);
+        oColor = vec4(mix(base.rgb + uEmission, uFogColor, FogAmount()), base.a);
         return;
     }
     n = DetailNormal(n, uv);
     vec3 v = normalize(uCameraPosition - vWorld);
     vec3 diffuse = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 highlight = vec3(0.0);
+    vec3 mirror = vec3(0.0);
     if (uHasSun != 0) {
         vec3 l = -uSunDirection;
         float ndl = dot(n, l);
@@ -189,14 +210,16 @@ void main() {
     }
     for (int i = 0; i < uLightCount; ++i) {
         if (((uItemLights >> uint(i)) & 1u) == 0u) continue;
-        LocalLight(uLightPosition[i], uLightColor[i], uLightDirection[i], uLightCone[i].x, n, v, diffuse, highlight);
+        LocalLight(uLightPosition[i], uLightColor[i], uLightDirection[i], uLightCone[i].x, n, v, diffuse, highlight,
+                   mirror);
     }
     vec3 color = base.rgb * diffuse + uSpecular * highlight;
     float alpha = base.a;
     if (uReflectivity > 0.0) {
-        // What the coat mirrors it does not let through to the paint below.
+        // What the coat mirrors it does not let through to the paint below: the sky (with
+        // the sun's disc in it) and the lamps' images.
         float mirrored = Fresnel(uReflectivity, dot(n, v));
-        color = mix(color, EnvironmentReflection(n, v), mirrored);
+        color = mix(color, EnvironmentReflection(n, v) + mirror, mirrored);
         alpha = alpha + (1.0 - alpha) * mirrored;
     }
     oColor = vec4(mix(color + uEmission, uFogColor, FogAmount()), alpha);
@@ -223,14 +246,19 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec2 uv = SurfaceUV(n);
     n = DetailNormal(n, uv);
+    vec3 v = normalize(uCameraPosition - vWorld);
     vec3 diffuse = vec3(0.0);
     vec3 highlight = vec3(0.0);
-    LocalLight(uLightPosition, uLightColor, uLightDirection, uLightCone, n, normalize(uCameraPosition - vWorld),
-               diffuse, highlight);
+    vec3 mirror = vec3(0.0);
+    LocalLight(uLightPosition, uLightColor, uLightDirection, uLightCone, n, v, diffuse, highlight, mirror);
     vec4 base = uColor * texture(uTexture, uv);
     base.rgb = SrgbToLinear(base.rgb);
+    vec3 color = base.rgb * diffuse + uSpecular * highlight;
+    // The coat's balance as in the sun's pass: the mirrored share shows the lamp's image
+    // instead of lighting the paint below.
+    if (uReflectivity > 0.0) color = mix(color, mirror, Fresnel(uReflectivity, dot(n, v)));
     // Added onto the base pass: the same sum as lighting the surface in one go, fogged alike.
-    oColor = vec4((base.rgb * diffuse + uSpecular * highlight) * (1.0 - FogAmount()), 0.0);
+    oColor = vec4(color * (1.0 - FogAmount()), 0.0);
 }
 )"};
 
@@ -335,14 +363,17 @@ layout(location = 1) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
+uniform vec3 uCameraPosition;
 out vec2 vCorner;
 out vec4 vTint;
 out vec2 vDepthSoftness; // distance from the camera (m), the fade's depth (m)
+out float vFogDistance;  // m from the camera, as the surfaces measure it for their fog
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
     vec3 world = aCenterSize.xyz + (uCameraRight * corner.x + uCameraUp * corner.y) * (aCenterSize.w * 0.5);
     vCorner = corner;
     vTint = aTint;
+    vFogDistance = length(world - uCameraPosition);
     gl_Position = uViewProjection * vec4(world, 1.0);
     vDepthSoftness = vec2(gl_Position.w, max(aCenterSize.w * 0.5, 0.05));
 }
@@ -351,9 +382,11 @@ void main() {
 in vec2 vCorner;
 in vec4 vTint;
 in vec2 vDepthSoftness;
+in float vFogDistance;
 out vec4 oColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
+uniform int uAdditive;
 uniform int uSoft;
 uniform int uDepthFade;
 uniform sampler2D uSceneDepth;   // the view's depth, read where this pixel lands
@@ -377,7 +410,7 @@ void main() {
     }
     color.a *= SoftParticleFade(vDepthSoftness.x, vDepthSoftness.y);
     if (color.a <= 0.002) discard;
-    oColor = color;
+    oColor = vec4(Fogged(color.rgb, vFogDistance, uAdditive != 0), color.a);
 }
 )"};
 
@@ -390,12 +423,14 @@ uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 out vec4 vTint;
 out vec2 vUV;
+out float vFogDistance; // m from the camera
 void main() {
     vec3 toCamera = normalize(uCameraPosition - aPositionOffset.xyz);
     vec3 side = cross(aTangentU.xyz, toCamera);
     float length2 = dot(side, side);
     side = length2 > 1e-8 ? side / sqrt(length2) : vec3(1.0, 0.0, 0.0);
     vec3 world = aPositionOffset.xyz + side * aPositionOffset.w;
+    vFogDistance = length(world - uCameraPosition);
     vTint = aTint;
     vUV = vec2(aTangentU.w, aPositionOffset.w >= 0.0 ? 1.0 : 0.0);
     gl_Position = uViewProjection * vec4(world, 1.0);
@@ -404,12 +439,14 @@ void main() {
     R"(
 in vec4 vTint;
 in vec2 vUV;
+in float vFogDistance;
 out vec4 oColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
+uniform int uAdditive;
 void main() {
     vec4 color = vTint * uColor * texture(uTexture, vUV);
-    oColor = vec4(SrgbToLinear(color.rgb), color.a);
+    oColor = vec4(Fogged(SrgbToLinear(color.rgb), vFogDistance, uAdditive != 0), color.a);
 }
 )"};
 
@@ -441,9 +478,17 @@ vec3 FilmicToneMap(vec3 x) {
 
 vec3 LinearToSrgb(vec3 c) { return pow(c, vec3(1.0 / 2.2)); }
 
+// Just under half a display level of noise either way, fixed per pixel (interleaved gradient
+// noise), added before the framebuffer's 8 bits round: a smooth dark gradient rounds into a
+// fine grain instead of bands, while black stays black and white stays white.
+float Dither(vec2 pixel) {
+    float noise = fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+    return (noise - 0.5) * (0.98 / 255.0);
+}
+
 void main() {
     vec3 hdr = texture(uImage, vUV).rgb * uExposure;
-    oColor = vec4(LinearToSrgb(FilmicToneMap(hdr)), 1.0);
+    oColor = vec4(LinearToSrgb(FilmicToneMap(hdr)) + Dither(gl_FragCoord.xy), 1.0);
 }
 )"};
 

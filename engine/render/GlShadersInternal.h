@@ -12,9 +12,12 @@ struct GlShaderSource {
 struct GlShaders {
     // GLSL placed before every 3D fragment stage: SrgbToLinear().
     static const char* const ColorSpace;
+    // GLSL placed after ColorSpace: the distance fog's uniforms, FogAmountAt(distance) and
+    // Fogged(colour, distance, additive), shared by surfaces, particles and trails.
+    static const char* const Fog;
     // GLSL placed before the Lit and LightPass fragment stages: the surface's inputs and
-    // material uniforms, LocalLight(), one point or spot light on the surface point, and
-    // Fresnel(), the share of light mirrored at a view angle.
+    // material uniforms, FogAmount() at the surface point, LocalLight(), one point or spot
+    // light on the surface point, and Fresnel(), the share of light mirrored at a view angle.
     static const char* const Surface;
     // GLSL placed before the Sky fragment stage: the sky's uniforms and SkyColor(direction).
     static const char* const SkyPrelude;

@@ -30,6 +30,9 @@ public:
     // Checks the device after every pass of a frame (one error line naming the pass for each
     // fault) instead of once at its end; for tests, as the check can stall a GPU's pipeline.
     virtual void SetPassChecks(bool /*enabled*/) {}
+    // Draws the views into the 8-bit image a device without float colour buffers gets, even
+    // where half floats would do; for tests of that path.
+    virtual void SetEightBitImage(bool /*eightBit*/) {}
     // What the device said while compiling and linking the shaders, empty when it said nothing.
     virtual const std::string& ShaderLog() const {
         static const std::string none;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -29,6 +31,35 @@ constexpr float MinPixelSize = 4, MaxPixelSize = 256;
 // Texels of distance field around each glyph: enough for an outline and a soft edge at
 // the sizes the UI draws, small enough to keep the atlas compact.
 int SpreadFor(float pixelSize) { return std::max(2, static_cast<int>(std::lround(pixelSize / 8.f))); }
+
+// The baked form, little-endian and unpadded: the magic; uint32 font file size and FNV-1a
+// hash; float32 pixel size and spread; uint32 atlas side; per code point 0..255 a uint8
+// present flag and float32 advance, quad min and max, UV min and max; the atlas's alpha,
+// side x side bytes, rows bottom to top.
+constexpr char BakedMagic[8] = {'W', 'H', 'S', 'D', 'F', '1', 0, 0};
+constexpr std::size_t BakedGlyphBytes = 1 + 9 * sizeof(float);
+constexpr std::size_t BakedHeaderBytes = sizeof(BakedMagic) + 2 * 4 + 2 * 4 + 4;
+
+std::uint32_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t hash = 2166136261u;
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 16777619u;
+    return hash;
+}
+
+template <class T>
+void Put(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.append(bytes, sizeof(T));
+}
+
+template <class T>
+T Take(const std::string& in, std::size_t& at) {
+    T value;
+    std::memcpy(&value, in.data() + at, sizeof(T));
+    at += sizeof(T);
+    return value;
+}
 } // namespace
 
 Font::Font() {
@@ -54,6 +85,7 @@ void Font::Clear() {
     _Present = {};
     _Ascent = _Descent = _LineGap = 0;
     _Spread = 0;
+    _LoadedBaked = false;
     _Atlas.Width = _Atlas.Height = 0;
     _Atlas.Pixels.clear();
     _Atlas.MarkChanged();
@@ -66,10 +98,85 @@ bool Font::LoadFromFile(const std::string& path, float pixelSize) {
         Log::Error(path + ": the font file cannot be read; text drawn with it draws nothing");
         return false;
     }
-    return LoadFromMemory(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), pixelSize, path);
+    const std::string bakedPath = BakedPath(path, pixelSize);
+    const std::optional<std::string> baked =
+        ContentFile::Exists(bakedPath) ? ContentFile::Read(bakedPath) : std::optional<std::string>();
+    return Load(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), pixelSize, path,
+                baked ? &*baked : nullptr, bakedPath);
 }
 
 bool Font::LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::string_view name) {
+    return Load(std::move(data), pixelSize, name, nullptr, {});
+}
+
+std::string Font::BakedPath(const std::string& path, float pixelSize) {
+    std::filesystem::path baked(path);
+    baked.replace_extension("." + math::FormatGeneral(pixelSize) + ".sdf");
+    return baked.string();
+}
+
+bool Font::ReadBaked(const std::string& baked, const Face& face, int spread) {
+    if (baked.size() < BakedHeaderBytes + 256 * BakedGlyphBytes ||
+        std::memcmp(baked.data(), BakedMagic, sizeof(BakedMagic)) != 0) {
+        return false;
+    }
+    std::size_t at = sizeof(BakedMagic);
+    const auto fileSize = Take<std::uint32_t>(baked, at);
+    const auto hash = Take<std::uint32_t>(baked, at);
+    const auto pixelSize = Take<float>(baked, at);
+    const auto bakedSpread = Take<float>(baked, at);
+    const auto side = Take<std::uint32_t>(baked, at);
+    if (fileSize != face.Data.size() || hash != Fnv1a(face.Data) || pixelSize != _LoadedPixelSize ||
+        bakedSpread != static_cast<float>(spread) || side == 0 || side > 4096 ||
+        baked.size() != BakedHeaderBytes + 256 * BakedGlyphBytes + static_cast<std::size_t>(side) * side) {
+        return false;
+    }
+    for (std::size_t c = 0; c < _Glyphs.size(); ++c) {
+        FontGlyph& glyph = _Glyphs[c];
+        glyph.Codepoint = static_cast<char32_t>(c);
+        _Present[c] = Take<std::uint8_t>(baked, at) != 0;
+        glyph.Advance = Take<float>(baked, at);
+        for (Vector2* v : {&glyph.QuadMin, &glyph.QuadMax, &glyph.UvMin, &glyph.UvMax}) {
+            v->x = Take<float>(baked, at);
+            v->y = Take<float>(baked, at);
+        }
+    }
+    _Atlas.Width = _Atlas.Height = static_cast<int>(side);
+    _Atlas.Pixels.assign(static_cast<std::size_t>(side) * side * 4, 255);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(side) * side; ++i) {
+        _Atlas.Pixels[i * 4 + 3] = static_cast<std::uint8_t>(baked[at + i]);
+    }
+    _Atlas.MarkChanged();
+    _Spread = static_cast<float>(spread);
+    _LoadedBaked = true;
+    return true;
+}
+
+bool Font::SaveBaked(const std::string& path) const {
+    if (!IsLoaded()) return false;
+    std::string out(BakedMagic, sizeof(BakedMagic));
+    Put(out, static_cast<std::uint32_t>(_Face->Data.size()));
+    Put(out, Fnv1a(_Face->Data));
+    Put(out, _LoadedPixelSize);
+    Put(out, _Spread);
+    Put(out, static_cast<std::uint32_t>(_Atlas.Width));
+    for (std::size_t c = 0; c < _Glyphs.size(); ++c) {
+        const FontGlyph& glyph = _Glyphs[c];
+        Put(out, static_cast<std::uint8_t>(_Present[c] ? 1 : 0));
+        Put(out, glyph.Advance);
+        for (const Vector2* v : {&glyph.QuadMin, &glyph.QuadMax, &glyph.UvMin, &glyph.UvMax}) {
+            Put(out, v->x);
+            Put(out, v->y);
+        }
+    }
+    for (std::size_t i = 3; i < _Atlas.Pixels.size(); i += 4) out.push_back(static_cast<char>(_Atlas.Pixels[i]));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+}
+
+bool Font::Load(std::vector<std::uint8_t> data, float pixelSize, std::string_view name, const std::string* baked,
+                std::string_view bakedName) {
     Clear();
     if (!(pixelSize >= MinPixelSize && pixelSize <= MaxPixelSize)) {
         Log::Error(std::string(name) + ": PixelSize: " + math::FormatGeneral(pixelSize) + " is outside 4..256; using " +
@@ -87,6 +194,18 @@ bool Font::LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::
     face->Scale = stbtt_ScaleForPixelHeight(&face->Info, pixelSize);
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&face->Info, &ascent, &descent, &lineGap);
+    const auto keepFace = [&] {
+        _Ascent = static_cast<float>(ascent) * face->Scale;
+        _Descent = static_cast<float>(descent) * face->Scale;
+        _LineGap = static_cast<float>(lineGap) * face->Scale;
+        _Face = std::move(face);
+        return true;
+    };
+    if (baked != nullptr) {
+        if (ReadBaked(*baked, *face, SpreadFor(pixelSize))) return keepFace();
+        Log::Warning(std::string(bakedName) + ": not the baked atlas of " + std::string(name) + " at " +
+                     math::FormatGeneral(pixelSize) + " pixels; rasterising the font instead");
+    }
 
     // Each glyph's distance field, with Spread texels of margin around its ink box.
     struct Field {
@@ -172,12 +291,7 @@ bool Font::LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::
     }
     _Atlas.MarkChanged();
     _Spread = static_cast<float>(spread);
-
-    _Ascent = static_cast<float>(ascent) * face->Scale;
-    _Descent = static_cast<float>(descent) * face->Scale;
-    _LineGap = static_cast<float>(lineGap) * face->Scale;
-    _Face = std::move(face);
-    return true;
+    return keepFace();
 }
 
 void Font::OnLoaded() {

@@ -12,6 +12,12 @@
 // atlas box are its ink box; the atlas keeps DistanceSpread() texels of field around each
 // box (and a texel of gap between boxes), which outlines and soft shadows draw into.
 //
+// Rasterising the fields costs about 0.1 s (DejaVu Sans at 48 pixels), too long for the first
+// frame that shows text. The build therefore bakes the atlas and glyph table (`tools/fontgen`,
+// SaveBaked) into a file beside the font, BakedPath(): LoadFromFile reads that instead when it
+// was made from the same font file at the same size, and rasterises only without one (with a
+// warning line when one is there but does not match).
+//
 // As a content asset: {"type": "Font", "File": "fonts/DejaVuSans.ttf", "PixelSize": 32};
 // File is a path inside a content folder (or an absolute path). A font that cannot be loaded
 // logs one error line and stays unloaded: text drawn with it draws nothing.
@@ -54,8 +60,16 @@ public:
     // Replaces the font with the file's. False, with one error line, when it cannot be read
     // or is not a TrueType font; a pixel size outside 4..256 logs an error and uses DefaultPixelSize.
     bool LoadFromFile(const std::string& path, float pixelSize);
-    // The same from bytes in memory; `name` is used in error lines.
+    // The same from bytes in memory, always rasterised; `name` is used in error lines.
     bool LoadFromMemory(std::vector<std::uint8_t> data, float pixelSize, std::string_view name);
+    // Where the baked atlas of the font file `path` at `pixelSize` lives: beside it, named
+    // <stem>.<size>.sdf ("fonts/DejaVuSans.48.sdf").
+    static std::string BakedPath(const std::string& path, float pixelSize);
+    // Writes the loaded atlas and glyph table in the baked form; false when unloaded or the
+    // file cannot be written.
+    bool SaveBaked(const std::string& path) const;
+    // Whether the last load read a baked atlas rather than rasterising.
+    bool LoadedBaked() const { return _LoadedBaked; }
     bool IsLoaded() const { return _Face != nullptr; }
     // The pixel size the atlas was rasterised at (PixelSize as it was at the last load).
     float LoadedPixelSize() const { return _LoadedPixelSize; }
@@ -95,6 +109,13 @@ private:
     struct Face;
     char32_t Resolve(char32_t codepoint) const;
     void Clear();
+    // Loads the font from its bytes: from `baked` (a baked file's bytes, named `bakedName`)
+    // when it matches them, else by rasterising.
+    bool Load(std::vector<std::uint8_t> data, float pixelSize, std::string_view name, const std::string* baked,
+              std::string_view bakedName);
+    // The atlas and glyphs from a baked file; false (nothing changed) when it is not the
+    // baked form of `face`'s bytes at the loaded size.
+    bool ReadBaked(const std::string& baked, const Face& face, int spread);
 
     std::unique_ptr<Face> _Face;
     std::array<FontGlyph, 256> _Glyphs{};
@@ -104,6 +125,7 @@ private:
     float _Descent = 0;
     float _LineGap = 0;
     float _Spread = 0;
+    bool _LoadedBaked = false;
     Texture _Atlas;
 };
 

@@ -150,6 +150,28 @@ TEST(WheelhouseTest, WindowedAndHeadlessRunsWriteTheSameTelemetry) {
     EXPECT_EQ(lines, Lines(windowed));
 }
 
+// A headless screenshot run draws only the last frames before its picture; the game itself
+// (here a hand-brake slide laying skid marks and smoke) runs exactly as in a run without one.
+TEST(WheelhouseTest, AScreenshotRunDrawsOnlyThePictureAndPlaysTheSameGame) {
+    const std::string plain = TempFile("telemetry_unpictured.jsonl");
+    const std::string pictured = TempFile("telemetry_pictured.jsonl");
+    const std::string picture = TempFile("pictured.png");
+    std::filesystem::remove(picture);
+    const std::string common = " --headless --scene TestTrack --seconds 6 --seed 5 --width 320 --height 180 "
+                               "--input-script " + std::string(WHEELHOUSE_SOURCE_DIR) +
+                               "/tests/fixtures/input/slide.script --telemetry-every 0.1 --telemetry ";
+    ASSERT_EQ(Wheelhouse(common + plain).ExitCode, 0);
+    const RunResult run = Wheelhouse(common + pictured + " --screenshot " + picture + " --screenshot-at 5.5");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    if (run.Output.find("No GL context") != std::string::npos) GTEST_SKIP() << "no GL context on this machine";
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_NE(run.Output.find("wheelhouse: drew 2 of 360 frames for the screenshot"), std::string::npos)
+        << run.Output;
+    const auto lines = Lines(plain);
+    EXPECT_GT(lines.size(), 55u);
+    EXPECT_EQ(lines, Lines(pictured));
+}
+
 TEST(WheelhouseTest, BadOptionsExitWithUsage) {
     for (const char* arguments : {"--speed 3", "--seconds", "--seconds -1", "--seed x", "--width 2", "--screenshot-at x"}) {
         SCOPED_TRACE(arguments);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -225,6 +226,89 @@ TEST_F(FontLoadTest, LoadsAsAContentAsset) {
               1);
     Resources::UnloadAll();
     Resources::SetContentFolders({});
+}
+
+// The build bakes the shipped font beside its copy; the default font reads it rather than
+// rasterising, and gets the very atlas and glyphs rasterising gives.
+TEST_F(FontLoadTest, TheBakedAtlasIsTheRasterisedOne) {
+    const Font& shipped = Font::Default();
+    ASSERT_TRUE(shipped.IsLoaded());
+    EXPECT_TRUE(shipped.LoadedBaked()) << Font::BakedPath(Font::DefaultFile, Font::DefaultPixelSize);
+    std::ifstream file(Font::DefaultFile, std::ios::binary);
+    Font rasterised;
+    ASSERT_TRUE(rasterised.LoadFromMemory(
+        std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()),
+        Font::DefaultPixelSize, "copy"));
+    EXPECT_FALSE(rasterised.LoadedBaked());
+    EXPECT_EQ(shipped.Atlas().Width, rasterised.Atlas().Width);
+    EXPECT_TRUE(shipped.Atlas().Pixels == rasterised.Atlas().Pixels);
+    EXPECT_FLOAT_EQ(shipped.DistanceSpread(), rasterised.DistanceSpread());
+    EXPECT_FLOAT_EQ(shipped.Ascent(), rasterised.Ascent());
+    for (char32_t c = 0; c < 256; ++c) {
+        EXPECT_EQ(shipped.HasGlyph(c), rasterised.HasGlyph(c)) << static_cast<int>(c);
+        const FontGlyph& a = *shipped.Glyph(c);
+        const FontGlyph& b = *rasterised.Glyph(c);
+        EXPECT_EQ(a.Codepoint, b.Codepoint);
+        EXPECT_EQ(a.Advance, b.Advance);
+        EXPECT_EQ(a.QuadMin, b.QuadMin);
+        EXPECT_EQ(a.QuadMax, b.QuadMax);
+        EXPECT_EQ(a.UvMin, b.UvMin);
+        EXPECT_EQ(a.UvMax, b.UvMax);
+    }
+    EXPECT_FLOAT_EQ(shipped.Kerning(U'A', U'V'), rasterised.Kerning(U'A', U'V'));
+    EXPECT_EQ(Logged.Errors() + Logged.CountContaining(LogLevel::Warning, ""), 0);
+}
+
+// A baked file that does not belong to the font beside it (another size, another font, cut
+// short, not a baked atlas at all) is passed over with one warning: the font is rasterised.
+TEST_F(FontLoadTest, ABakedFileOfAnotherFontOrSizeIsPassedOver) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "ui_font_baked";
+    std::filesystem::create_directories(folder);
+    const std::string font = (folder / "Copy.ttf").string();
+    std::filesystem::copy_file(Font::DefaultFile, font, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(Font::BakedPath(font, 20));
+    Font source;
+    ASSERT_TRUE(source.LoadFromFile(font, 20));
+    ASSERT_FALSE(source.LoadedBaked());
+    ASSERT_TRUE(source.SaveBaked(Font::BakedPath(font, 20)));
+    ASSERT_TRUE(source.SaveBaked((folder / "Whole.sdf").string()));
+    Font baked;
+    ASSERT_TRUE(baked.LoadFromFile(font, 20));
+    EXPECT_TRUE(baked.LoadedBaked());
+    EXPECT_TRUE(baked.Atlas().Pixels == source.Atlas().Pixels);
+
+    std::ifstream whole(folder / "Whole.sdf", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::string otherFont = bytes;
+    otherFont[12] ^= 0x5a; // the font file's hash
+    struct Case {
+        const char* Name;
+        float PixelSize; // loaded at
+        std::string Baked;
+    };
+    const Case cases[] = {
+        {"another size", 24, bytes},
+        {"another font", 20, otherFont},
+        {"cut short", 20, bytes.substr(0, bytes.size() - 100)},
+        {"not baked", 20, "WHMESH1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Font::BakedPath(font, c.PixelSize);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Baked;
+        LogCapture logged;
+        Font loaded;
+        EXPECT_TRUE(loaded.LoadFromFile(font, c.PixelSize));
+        EXPECT_FALSE(loaded.LoadedBaked());
+        EXPECT_NEAR(loaded.Ascent() - loaded.Descent(), c.PixelSize, 1e-3f);
+        EXPECT_EQ(logged.CountContaining(LogLevel::Warning, ""), 1);
+        EXPECT_EQ(logged.Count(LogLevel::Warning, path + ": not the baked atlas of " + font + " at " +
+                                                      math::FormatGeneral(c.PixelSize) +
+                                                      " pixels; rasterising the font instead"),
+                  1);
+        EXPECT_EQ(logged.Errors(), 0);
+        std::filesystem::remove(path);
+    }
 }
 
 } // namespace
