@@ -5,6 +5,7 @@
 //   OnStart      once, before its first OnUpdate or OnFixedUpdate
 //   OnFixedUpdate, OnUpdate, OnLateUpdate   every fixed step / frame / after the frame's updates
 //   OnCollision*, OnTrigger*, OnJointBreak  from the physics world
+//   OnMarkedDestroyed  at once, when it or its object is destroyed (the teardown hooks wait)
 //   OnDisable    when it stops being enabled and active (also before OnDestroy)
 //   OnDestroy    once, at teardown, if OnCreate ran
 // Hooks are public virtuals; override only what you need: a component whose type does not
@@ -66,6 +67,11 @@ public:
     virtual void OnLateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Runs inside Scene::Destroy, once everything destroyed with it reads as dead. Components
+    // that take part in a service's world (bodies, colliders, joints, wheels) leave it here,
+    // so a thing destroyed in a fixed step is not simulated, touched or hit by a query in the
+    // next one; the disable and destroy hooks still come at the end of the frame.
+    virtual void OnMarkedDestroyed() {}
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionStay(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}

@@ -352,12 +352,25 @@ void Scene::Destroy(SceneObject& object) {
     if (!object.IsAlive() || &object.GetScene() != this) return;
     object.MarkDestroyed();
     _DestroyQueue.push_back({&object, nullptr});
+    if (!_Live) return;
+    // Children before parents and the last added first, so colliders leave before the body
+    // they belong to (which would otherwise hand them to the next body up first).
+    std::vector<Component*> components;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* current = stack.back();
+        stack.pop_back();
+        for (const auto& component : current->_Components) components.push_back(component.get());
+        for (Transform* child : current->_Transform.Children()) stack.push_back(&child->GetObject());
+    }
+    for (auto it = components.rbegin(); it != components.rend(); ++it) (*it)->OnMarkedDestroyed();
 }
 
 void Scene::Destroy(Component& component) {
     if (!component.IsAlive() || &component.GetObject().GetScene() != this) return;
     KillComponent(component);
     _DestroyQueue.push_back({nullptr, &component});
+    if (_Live) component.OnMarkedDestroyed();
 }
 
 void Scene::TearDownComponent(Component& component) {

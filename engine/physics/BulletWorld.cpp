@@ -24,6 +24,7 @@ constexpr float SleepLinear = 0.05f;  // m/s below which a body may fall asleep
 constexpr float SleepAngular = 0.05f; // rad/s
 constexpr float MinimumMass = 1e-7f;  // kg
 constexpr int JointIterations = 20;   // solver iterations for joints (Bullet's default is 10)
+constexpr float MinimumCcdMotion = 0.01f; // m a step below which no body is swept
 
 // Pairs are tested again every step, so layer changes and matrix writes apply at once.
 class FilteringDispatcher : public btCollisionDispatcher {
@@ -79,7 +80,7 @@ BulletWorld::BulletWorld(Scene& scene) : _Scene(&scene), _Contacts(*this) {
     _BroadphaseFilter = std::make_unique<BroadphaseFilter>(*this);
     _Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_BroadphaseFilter.get());
     _Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _Dynamics = std::make_unique<btDiscreteDynamicsWorld>(_Dispatcher.get(), _Broadphase.get(), _Solver.get(),
+    _Dynamics = std::make_unique<ContinuousDynamicsWorld>(*this, _Dispatcher.get(), _Broadphase.get(), _Solver.get(),
                                                           _Configuration.get());
     _Dynamics->setGravity(ToBullet(_Gravity));
     // Only moved objects get new bounding boxes; static ones are updated when they move.
@@ -556,6 +557,7 @@ void BulletWorld::UpdateMass(BodyRecord& record) {
         record.Compound->updateChildTransform(static_cast<int>(i), inverse * record.Children[i]->LocalToBody, false);
     }
     record.Compound->recalculateLocalAabb();
+    UpdateContinuousCollision(record);
 
     btRigidBody& body = *record.Body;
     if (record.IsKinematic()) {
@@ -572,6 +574,20 @@ void BulletWorld::UpdateMass(BodyRecord& record) {
     body.updateInertiaTensor();
     if (body.getBroadphaseHandle() != nullptr) _Dynamics->updateSingleAabb(&body);
     for (JointRecord* joint : record.Joints) joint->NeedsBuild = true;
+}
+
+void BulletWorld::UpdateContinuousCollision(BodyRecord& record) {
+    // A body moving more than half its thinnest size in one step can pass through a thin
+    // wall or a pole (or get so deep into it that it is pushed out of the far side) without
+    // any step ending in a plain overlap: past that motion the world sweeps it.
+    btScalar threshold = 0;
+    if (!record.Children.empty()) {
+        btVector3 min, max;
+        record.Compound->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 size = max - min;
+        threshold = std::max(btScalar(0.5) * std::min({size.x(), size.y(), size.z()}), MinimumCcdMotion);
+    }
+    record.Body->setCcdMotionThreshold(threshold);
 }
 
 void BulletWorld::UpdateKinematic(BodyRecord& record) {

@@ -17,6 +17,7 @@
 #include "engine/physics/BodyRecordInternal.h"
 #include "engine/physics/ColliderRecordInternal.h"
 #include "engine/physics/ContactTrackerInternal.h"
+#include "engine/physics/ContinuousDynamicsWorldInternal.h"
 #include "engine/physics/JointRecordInternal.h"
 #include "engine/physics/QueryTriggers.h"
 #include "engine/physics/RaycastHit.h"
@@ -42,7 +43,7 @@ public:
     BulletWorld& operator=(const BulletWorld&) = delete;
 
     Scene& GetScene() const { return *_Scene; }
-    btDiscreteDynamicsWorld& Dynamics() const { return *_Dynamics; }
+    ContinuousDynamicsWorld& Dynamics() const { return *_Dynamics; }
 
     // ---- colliders
     void AddCollider(Collider& collider);
@@ -59,6 +60,8 @@ public:
     // Mass, centre of mass or colliders changed: share the mass, place the body frame.
     void UpdateMass(BodyRecord& body);
     void UpdateKinematic(BodyRecord& body);
+    // Sets the motion a step beyond which the body is swept (see ContinuousDynamicsWorld).
+    void UpdateContinuousCollision(BodyRecord& body);
     void UpdateGravity(BodyRecord& body);
     void UpdateDrag(BodyRecord& body);
     void ApplyDrag(BodyRecord& body, float step);
@@ -167,7 +170,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> _Broadphase;
     std::unique_ptr<btOverlapFilterCallback> _BroadphaseFilter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _Solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> _Dynamics;
+    std::unique_ptr<ContinuousDynamicsWorld> _Dynamics;
 
     std::vector<std::unique_ptr<BodyRecord>> _Bodies;       // in creation order
     std::vector<std::unique_ptr<ColliderRecord>> _Colliders; // in creation order

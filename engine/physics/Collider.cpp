@@ -30,6 +30,10 @@ void Collider::OnDisable() {
     if (_Record != nullptr) _Record->World->RemoveCollider(*this);
 }
 
+void Collider::OnMarkedDestroyed() {
+    if (_Record != nullptr) _Record->World->RemoveCollider(*this);
+}
+
 BulletWorld* Collider::World() const { return _Record != nullptr ? _Record->World : nullptr; }
 
 void Collider::ShapeChanged() {

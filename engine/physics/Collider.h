@@ -48,6 +48,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Leaves the world at once: nothing destroyed takes part in a later step.
+    void OnMarkedDestroyed() override;
 
     template <class Builder>
     static void Reflect(Builder& type) {

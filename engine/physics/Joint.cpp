@@ -23,6 +23,10 @@ void Joint::OnDisable() {
     if (_Record != nullptr) _Record->World->RemoveJoint(*this);
 }
 
+void Joint::OnMarkedDestroyed() {
+    if (_Record != nullptr) _Record->World->RemoveJoint(*this);
+}
+
 void Joint::CaptureRest() {
     const Quaternion own = GetTransform().Rotation();
     const Rigidbody* connected = ConnectedBody();

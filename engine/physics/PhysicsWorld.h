@@ -14,6 +14,15 @@
 //
 // Two identical runs give identical results (same order of creation, same inputs).
 //
+// Continuous collision: a dynamic body that would move more than half its thinnest size in
+// one step is swept along its path first (its main colliders) and stops where it would meet
+// something solid, so fast, small or thin bodies (a car in the air, a torn-off bumper) do not
+// pass through walls and poles between two steps. Slower bodies cost nothing extra.
+//
+// A body, collider or joint that is destroyed leaves the world at once (contacts ended by it
+// are reported then), not at the frame's teardown: nothing destroyed in a step is simulated,
+// touched or hit by a query in the next one.
+//
 // Stay is reported every step while the pair touches and at least one side is awake; pairs
 // whose bodies all sleep keep touching quietly (no stay, no exit) until one wakes. A pair
 // starts touching at an actual contact (or an impulse) and keeps touching while its surfaces
@@ -97,6 +106,10 @@ public:
     int TouchingPairCount() const;  // collider pairs touching or overlapping after the last step
     std::uint64_t StepCount() const;
     std::uint64_t ShapeBuildCount() const; // collider shapes built (a refit builds none)
+    // Bodies swept for continuous collision in the last step (moving more than half their
+    // thinnest size in it), and those of them stopped short where the sweep met something.
+    int SweptBodyCount() const;
+    int ClampedBodyCount() const;
 
     // The implementation, for the physics module's components.
     BulletWorld& Internal() { return *_World; }

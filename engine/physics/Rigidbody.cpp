@@ -27,6 +27,10 @@ void Rigidbody::OnDisable() {
     if (_Record != nullptr) _Record->World->RemoveBody(*this);
 }
 
+void Rigidbody::OnMarkedDestroyed() {
+    if (_Record != nullptr) _Record->World->RemoveBody(*this);
+}
+
 void Rigidbody::SetMass(float mass) {
     if (!(mass >= MinimumMass)) {
         Log::Error("Rigidbody '" + GetObject().Name + "': mass " + math::FormatGeneral(mass) +

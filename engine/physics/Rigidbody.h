@@ -92,6 +92,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Leaves the world at once: nothing destroyed takes part in a later step.
+    void OnMarkedDestroyed() override;
 
     // A loaded mass of 0 or less gives an error line naming the file and field, and 1 kg.
     void CheckLoaded(LoadCheck& check) { check.Positive("Mass", _Mass, 1.f); }

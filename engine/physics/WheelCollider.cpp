@@ -254,6 +254,13 @@ void WheelCollider::OnDisable() {
     _ClearContact();
 }
 
+void WheelCollider::OnMarkedDestroyed() {
+    if (_System != nullptr) _System->Remove(*this);
+    _System = nullptr;
+    _Body = nullptr;
+    _ClearContact();
+}
+
 void WheelCollider::_ClearContact() {
     _Grounded = false;
     _Hit = WheelHit{};

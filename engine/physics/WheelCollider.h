@@ -130,6 +130,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Leaves the world at once: nothing destroyed takes part in a later step.
+    void OnMarkedDestroyed() override;
     // A loaded radius, mass or spring of 0 or less cannot hold a car up: each gives an error
     // line naming the file and field, and the default.
     void CheckLoaded(LoadCheck& check);

@@ -1,6 +1,7 @@
 #include "game/core/CarController.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -119,7 +120,14 @@ void CarController::PrevGear() {
 void CarController::PlayBackfireWithProbability() { PlayBackfireWithProbability(Engine.ProbabilityBackfire); }
 
 void CarController::PlayBackfireWithProbability(float probability) {
-    if (engine::Random::Global().Value() <= probability) SafeInvoke(BackFireAction);
+    const float roll = engine::Random::Global().Value();
+    ++BackfireRolls;
+    // FNV-1a over the roll's bits: equal for equal runs, apart for any different roll.
+    const auto bits = std::bit_cast<std::uint32_t>(roll);
+    for (int shift = 0; shift < 32; shift += 8) BackfireRollHash = (BackfireRollHash ^ ((bits >> shift) & 0xffu)) * 16777619u;
+    if (roll > probability) return;
+    ++Backfires;
+    SafeInvoke(BackFireAction);
 }
 
 void CarController::ResetVehicle() {
@@ -210,6 +218,7 @@ void CarController::AddTelemetry(engine::Telemetry::Record& record) const {
         {"steer_angle", CurrentSteerAngle},
         {"drive_torque", DriveTorque()},
         {"abs", ABSIsActive},
+        {"backfires", {{"rolls", BackfireRolls}, {"fired", Backfires}, {"roll_hash", BackfireRollHash}}},
         {"health", {{"engine", EngineHealth()}, {"wheels", wheels}}},
     };
     // The player's car also fills the record's top level, which end-to-end checks read; a

@@ -5,6 +5,7 @@
 // backfires, turbo, boost, traction control), the gearbox (manual or automatic, neutral and
 // reverse), the brakes (hand brake, ABS, standing-start brake) and the steering (speed limit,
 // rate limit, counter-steer into slides, yaw help and drift limit).
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -59,6 +60,11 @@ public:
     // ---- gearbox
     GearboxConfig Gearbox;
     float ChangeGearTimer = 0;
+    // The backfire rolls so far (one a shift up), how many fired, and a hash of the rolled
+    // values: the seed's mark on the car, which telemetry shows as `backfires`.
+    int BackfireRolls = 0;
+    int Backfires = 0;
+    std::uint32_t BackfireRollHash = 2166136261u;
     std::vector<float> AllGearsRatio;      // per gear + 1: reverse, neutral, forward gears
     std::vector<engine::Ref<Wheel>> DriveWheels;
 

@@ -123,6 +123,38 @@ TEST(WheelhouseTest, TelemetryIsOneRecordPerStepAndRepeatable) {
     EXPECT_EQ(Lines(every).size(), 10u);
 }
 
+// The seed reaches what the game rolls for: the same seed repeats a run record for record,
+// another one rolls the car's backfires differently.
+TEST(WheelhouseTest, TheSeedShowsInTelemetryAndTheSameSeedRepeatsIt) {
+    const std::string script = TempFile("seed_drive.script");
+    // Full throttle up through the gears: every shift up rolls for a backfire.
+    std::ofstream(script) << "0.5 key W down\n8 quit\n";
+    const auto run = [&](int seed, const std::string& name) {
+        const std::string telemetry = TempFile(name);
+        const RunResult result = Wheelhouse("--headless --scene TestTrack --seed " + std::to_string(seed) +
+                                            " --input-script " + script + " --telemetry " + telemetry);
+        EXPECT_EQ(result.ExitCode, 0) << result.Output;
+        return Lines(telemetry);
+    };
+    const auto first = run(1, "seed_1a.jsonl");
+    const auto again = run(1, "seed_1b.jsonl");
+    const auto other = run(2, "seed_2.jsonl");
+    ASSERT_EQ(first.size(), 400u); // 8 s of 0.02 s steps
+    EXPECT_EQ(first, again);
+    ASSERT_EQ(other.size(), first.size());
+    const auto backfires = [](const std::vector<std::string>& lines) { return nlohmann::json::parse(lines.back())["backfires"]; };
+    const nlohmann::json mine = backfires(first);
+    const nlohmann::json theirs = backfires(other);
+    // The same drive shifts alike, whatever the seed; the rolls at those shifts differ.
+    ASSERT_GE(mine["rolls"].get<int>(), 3) << mine;
+    EXPECT_EQ(mine["rolls"], theirs["rolls"]);
+    EXPECT_LE(mine["fired"].get<int>(), mine["rolls"].get<int>());
+    EXPECT_NE(mine["roll_hash"], theirs["roll_hash"]);
+    EXPECT_NE(first, other);
+    // Before the first shift no roll has been made.
+    EXPECT_EQ(nlohmann::json::parse(first.front())["backfires"]["rolls"], 0);
+}
+
 TEST(WheelhouseTest, HeadlessScreenshotShowsTheScene) {
     const std::string path = TempFile("wheelhouse_headless_shot.png");
     std::filesystem::remove(path);

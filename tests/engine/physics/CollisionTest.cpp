@@ -148,11 +148,14 @@ TEST_F(CollisionTest, DisablingOrDestroyingAColliderEndsItsContactsAtOnce) {
          {"Ground.Exit", "Box.Exit"}, {}},
         // An inactive object hears nothing.
         {"deactivate object", [](Scene&, SceneObject& box) { box.SetActive(false); }, {"Ground.Exit"}, {}},
-        // A destroyed object neither.
-        {"destroy object", [](Scene& scene, SceneObject& box) { scene.Destroy(box); }, {}, {"Ground.Exit"}},
+        // A destroyed object neither; it leaves the world at once, not at teardown.
+        {"destroy object", [](Scene& scene, SceneObject& box) { scene.Destroy(box); }, {"Ground.Exit"}, {}},
         // Without its body the box is static: its contact ends (and static pairs never touch).
-        {"destroy body", [](Scene& scene, SceneObject& box) { scene.Destroy(*box.GetComponent<Rigidbody>()); }, {},
-         {"Ground.Exit", "Box.Exit"}},
+        {"destroy body", [](Scene& scene, SceneObject& box) { scene.Destroy(*box.GetComponent<Rigidbody>()); },
+         {"Ground.Exit", "Box.Exit"}, {}},
+        // The box's object lives on and hears its collider's contact end, as when disabled.
+        {"destroy collider", [](Scene& scene, SceneObject& box) { scene.Destroy(*box.GetComponent<BoxCollider>()); },
+         {"Ground.Exit", "Box.Exit"}, {}},
     };
     for (const Case& c : cases) {
         Runtime::Get().Reset();

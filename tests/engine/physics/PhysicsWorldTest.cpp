@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/HingeJoint.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 // Counts heap allocations while a test asks for it (every allocation of this program goes
@@ -201,12 +202,108 @@ TEST_F(PhysicsWorldTest, DisablingDeactivatingAndDestroyingTakeThingsOutOfTheWor
     EXPECT_EQ(World().ColliderCount(), 2);
     Frames(5);
     CurrentScene().Destroy(box);
-    // Destruction is deferred to the end of the frame.
-    EXPECT_EQ(World().BodyCount(), 1);
+    // The teardown hooks wait for the end of the frame, but the world lets go at once.
+    EXPECT_EQ(World().BodyCount(), 0);
+    EXPECT_EQ(World().ColliderCount(), 1);
+    EXPECT_EQ(World().TouchingPairCount(), 0);
     Frames(1);
     EXPECT_EQ(World().BodyCount(), 0);
     EXPECT_EQ(World().ColliderCount(), 1);
     EXPECT_EQ(World().TouchingPairCount(), 0);
+}
+
+// Runs `probe` in every fixed step, before that step's physics (where game code queries).
+class StepProbe : public Component {
+public:
+    std::function<void()> Probe;
+    void OnFixedUpdate() override {
+        if (Probe) Probe();
+    }
+};
+
+TEST_F(PhysicsWorldTest, ThingsDestroyedAfterAStepTakeNoPartInTheNextStepOfTheSameFrame) {
+    struct Counts {
+        int Bodies, Colliders, Joints;
+    };
+    struct Case {
+        const char* Name;
+        const char* Target; // the object destroyed, or whose component is
+        std::function<void(Scene&, SceneObject&)> Destroy;
+        Counts AtOnce;          // the world's counts right after the call
+        bool RayHitsTarget;     // a ray down onto the target in the next step
+        bool FallingMoves;      // the free-falling box moves in the next step
+        bool RestingIsHeld;     // the box on the platform is held up in the next step
+        bool HangingIsHeld;     // the box on the hinge is held up in the next step
+    };
+    // Before: bodies Falling, Resting, Hanging; colliders theirs and the platform; one joint.
+    const std::vector<Case> cases = {
+        {"falling object", "Falling", [](Scene& scene, SceneObject& o) { scene.Destroy(o); }, {2, 3, 1}, false, false,
+         true, true},
+        // Without its body the collider stays, static, where the body left it.
+        {"falling body", "Falling", [](Scene& scene, SceneObject& o) { scene.Destroy(*o.GetComponent<Rigidbody>()); },
+         {2, 4, 1}, true, false, true, true},
+        {"falling collider", "Falling",
+         [](Scene& scene, SceneObject& o) { scene.Destroy(*o.GetComponent<BoxCollider>()); }, {3, 3, 1}, false, true,
+         true, true},
+        {"platform object", "Platform", [](Scene& scene, SceneObject& o) { scene.Destroy(o); }, {3, 3, 1}, false, true,
+         false, true},
+        {"platform collider", "Platform",
+         [](Scene& scene, SceneObject& o) { scene.Destroy(*o.GetComponent<BoxCollider>()); }, {3, 3, 1}, false, true,
+         false, true},
+        {"hinge", "Hanging", [](Scene& scene, SceneObject& o) { scene.Destroy(*o.GetComponent<HingeJoint>()); },
+         {3, 4, 0}, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        Runtime::Get().Reset();
+        Journal.clear();
+        SceneObject& platform = CurrentScene().CreateObject("Platform");
+        platform.GetTransform().SetPosition(Vector3(10.f, -0.5f, 0.f));
+        platform.AddComponent<BoxCollider>().SetSize(Vector3(4.f, 1.f, 4.f));
+        SceneObject& resting = Box("Resting", Vector3(11.2f, 0.5f, 0.f)); // off the ray down the middle
+        SceneObject& hanging = Box("Hanging", Vector3(20.f, 5.f, 0.f));
+        HingeJoint& hinge = hanging.AddComponent<HingeJoint>();
+        hinge.SetConnectedAnchor(Vector3(20.f, 5.f, 0.f));
+        Frames(30);
+        // Placed late so that it is still high in the air when the frame below runs.
+        SceneObject& falling = Box("Falling", Vector3(0.f, 20.f, 0.f));
+        Record(resting, "Resting");
+        ASSERT_EQ(World().BodyCount(), 3) << c.Name;
+        ASSERT_EQ(World().ColliderCount(), 4) << c.Name;
+        ASSERT_EQ(World().JointCount(), 1) << c.Name;
+        ASSERT_NEAR(resting.GetComponent<Rigidbody>()->Velocity().y, 0.f, 0.05f) << c.Name;
+
+        SceneObject& target = *CurrentScene().Find(c.Target);
+        const Vector3 above = target.GetTransform().Position() + Vector3(0.f, 3.f, 0.f);
+        int step = 0;
+        Vector3 fallingAtDestroy{0.f};
+        bool rayHit = false;
+        StepProbe& probe = CurrentScene().CreateObject("Probe").AddComponent<StepProbe>();
+        probe.Probe = [&] {
+            if (step != 1) return;
+            const auto hit = World().Raycast(above, Vector3(0.f, -1.f, 0.f), 5.f);
+            rayHit = hit && &hit->Collider->GetObject() == &target;
+        };
+        const SubscriptionId afterStep = Runtime::Get().AfterFixedStep().Subscribe([&] {
+            if (++step != 1) return;
+            fallingAtDestroy = falling.GetTransform().Position();
+            c.Destroy(CurrentScene(), target);
+            EXPECT_EQ(World().BodyCount(), c.AtOnce.Bodies) << c.Name;
+            EXPECT_EQ(World().ColliderCount(), c.AtOnce.Colliders) << c.Name;
+            EXPECT_EQ(World().JointCount(), c.AtOnce.Joints) << c.Name;
+            Journal.clear();
+        });
+        // One frame of two fixed steps: the destroy after the first, the teardown after both.
+        Frames(1, 0.04f);
+        Runtime::Get().AfterFixedStep().Unsubscribe(afterStep);
+        ASSERT_EQ(step, 2) << c.Name;
+
+        EXPECT_EQ(rayHit, c.RayHitsTarget) << c.Name;
+        EXPECT_EQ(falling.GetTransform().Position() != fallingAtDestroy, c.FallingMoves) << c.Name;
+        const float freeFall = -9.81f * 0.02f; // the velocity one step of free fall adds
+        EXPECT_EQ(resting.GetComponent<Rigidbody>()->Velocity().y < 0.5f * freeFall, !c.RestingIsHeld) << c.Name;
+        EXPECT_EQ(c.RestingIsHeld, std::count(Journal.begin(), Journal.end(), "Resting.Stay") == 1) << c.Name;
+        EXPECT_EQ(hanging.GetComponent<Rigidbody>()->Velocity().y < 0.5f * freeFall, !c.HangingIsHeld) << c.Name;
+    }
 }
 
 TEST_F(PhysicsWorldTest, ASceneDyingWithBodiesJointsAndContactsTearsDownCleanly) {

@@ -81,6 +81,8 @@ TEST_F(WheelSystemTest, ADestroyedWheelActsNoMoreInTheStepItWasDestroyedIn) {
     const float rest = car.Position().y;
     CurrentScene().Destroy(car.FrontLeft());
     CurrentScene().Destroy(car.FrontRight());
+    // They leave the wheel pass at once, not at the frame's teardown.
+    EXPECT_EQ(WheelSystem::Of(CurrentScene()).WheelCount(), 2);
     Steps(1);
     // Without the front wheels' push the body sinks in that very step (resting, it would not).
     EXPECT_LT(car.Velocity().y, -0.25f * 9.81f * 0.02f);

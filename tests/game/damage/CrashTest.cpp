@@ -95,6 +95,26 @@ TEST_F(CrashTest, AtThirtyMetresASecondAPartComesOffAndRestoreBringsEverythingBa
     EXPECT_LE(CurrentScene().ObjectCount(), objects);
 }
 
+// At 60 m/s (1.2 m a step) into a wall only 0.3 m thick: the car and every part it loses
+// stay on this side of the wall.
+TEST_F(CrashTest, AtSixtyMetresASecondNothingPassesThroughAThinWall) {
+    engine::SceneObject& wall = *CurrentScene().Find("Wall");
+    wall.GetComponent<engine::BoxCollider>()->SetSize(Vector3(12, 3, 0.3f));
+    const float farFace = wall.GetTransform().Position().z + 0.15f;
+    game::CarController& car = Launch(60.f);
+    Run(1.f);
+    EXPECT_LT(car.GetTransform().Position().z, farFace - 1.f);
+    int off = 0;
+    for (const auto& part : Damage(car).DetachableObjects) {
+        if (!part->IsLoose() && !part->IsDetached()) continue;
+        ++off;
+        EXPECT_LT(part->GetTransform().Position().z, farFace) << part->GetObject().Name;
+    }
+    std::printf("[ figure ] 60 m/s into a 0.3 m wall: car at %.2f m before the wall's far face, %d parts off\n",
+                farFace - car.GetTransform().Position().z, off);
+    EXPECT_GE(off, 1);
+}
+
 TEST_F(CrashTest, CrashAndRestoreCyclesLeaveTheObjectCountFlat) {
     game::CarController& car = Spawn("prefabs/Car", Vector3(0, 0.05f, 5));
     Run(0.5f);
