@@ -21,6 +21,7 @@
 
 #include "bench/BenchmarkMain.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     if (const char* steps = std::getenv("CROWD_GROWTH_STEPS")) TimedSteps = std::max(1, std::atoi(steps));
     if (const char* runs = std::getenv("CROWD_GROWTH_RUNS")) Runs = std::max(1, std::atoi(runs));
     engine::Log::SetEchoToStderr(false);
+    engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
     game::RegisterGameTypes();
     engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     return bench::RunThenSummarise(argc, argv, PrintSummary);

@@ -1,15 +1,17 @@
 // What a vehicle costs in a shipped scene: the test track with its car and truck, every
 // service of a game frame on the null back ends (input, audio, rendering, pointers, UI), the
-// player's car on full throttle and full lock, one frame per fixed step, so each step carries
-// one frame's HUD. After a warm-up (engines started, the font's atlas made, every component
-// started) the timed steps are measured: microseconds per fixed step, and per vehicle.
+// player's car on full throttle and full lock, frames of 0.02 s. After a warm-up (engines
+// started, the font's atlas made, every component started) the timed frames are measured and
+// their fixed steps counted (the scene's fixed step need not be the frame's): microseconds
+// per fixed step with its share of the frames (the HUD among them), and per vehicle.
 //
 // For instructions per fixed step, run the fixed count under callgrind with only the timed
-// steps collected (one command line), and divide by TimedSteps and by the vehicles printed:
+// frames collected (one command line), and divide by the fixed steps and vehicles printed:
 //   valgrind --tool=callgrind --toggle-collect='*TimedTrackSteps*'
 //       build/bench/TrackStepBenchmark --benchmark_filter=Fixed
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -22,12 +24,13 @@
 
 namespace {
 
-constexpr float Step = 0.02f;
+constexpr float Step = 0.02f; // s, a frame
 constexpr int WarmUpSteps = 100;
 constexpr int TimedSteps = 200;
 
 struct Figures {
     double MicrosecondsPerStep = 0;
+    long FixedSteps = 0; // in the timed frames
     int Vehicles = 0;
 };
 Figures& Last() {
@@ -47,17 +50,22 @@ void BM_TrackStep(benchmark::State& state) {
     engine::InputSystem::HoldAxis("Steer", 1);
     runtime.RunFrames(WarmUpSteps, Step);
     const int vehicles = static_cast<int>(scene->FindAll<game::VehicleController>().size());
+    long fixedSteps = 0;
+    const auto counting = runtime.AfterFixedStep().Subscribe([&fixedSteps] { ++fixedSteps; });
     for (auto _ : state) {
+        fixedSteps = 0;
         const auto begin = std::chrono::steady_clock::now();
         TimedTrackSteps(runtime, TimedSteps);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(seconds);
-        Last().MicrosecondsPerStep = seconds * 1e6 / TimedSteps;
+        Last().FixedSteps = fixedSteps;
+        Last().MicrosecondsPerStep = seconds * 1e6 / static_cast<double>(std::max(fixedSteps, 1L));
     }
     Last().Vehicles = vehicles;
     state.counters["vehicles"] = vehicles;
     state.counters["us_per_step"] = Last().MicrosecondsPerStep;
     state.counters["us_per_vehicle_step"] = Last().MicrosecondsPerStep / std::max(vehicles, 1);
+    runtime.AfterFixedStep().Unsubscribe(counting);
     runtime.Reset();
     engine::InputSystem::Reset();
 }
@@ -67,9 +75,9 @@ BENCHMARK(BM_TrackStep)->Name("BM_TrackStepFixed")->Iterations(1)->UseManualTime
 
 void PrintSummary() {
     const Figures& figures = Last();
-    std::printf("\ntest track, %d timed fixed steps of %g s with one frame each: %.1f us per step, %d vehicles, "
+    std::printf("\ntest track, %d timed frames of %g s holding %ld fixed steps: %.1f us per fixed step, %d vehicles, "
                 "%.1f us per vehicle\n",
-                TimedSteps, static_cast<double>(Step), figures.MicrosecondsPerStep, figures.Vehicles,
+                TimedSteps, static_cast<double>(Step), figures.FixedSteps, figures.MicrosecondsPerStep, figures.Vehicles,
                 figures.MicrosecondsPerStep / std::max(figures.Vehicles, 1));
 }
 
