@@ -2,11 +2,13 @@
 // same scene: N cars (1, 10, 100) of 1,200 kg on four wheels each, on a flat road made of
 // triangles, driving under a constant throttle. The wheel colliders run the game's
 // sub-stepping (40 m/s threshold, 100 sub-steps below it, 20 above); the raycast vehicle has
-// no sub-steps. Each fixed step of 0.02 s is timed whole (the engine's fixed step: the wheel
-// pass and the physics step; Bullet's stepSimulation with its vehicles), and the wheel work
-// alone (the wheel pass; the vehicles' updateVehicle). Each scenario runs a few times and the
-// fastest run counts. The summary prints microseconds per car per fixed step for both and
-// their ratio. WHEEL_BENCH_SUBSTEPS in the environment replaces the 100 sub-steps below the
+// no sub-steps. Each fixed step of 0.02 s is timed whole (the engine's frame with its one
+// fixed step: the wheel pass and the physics step; Bullet's stepSimulation with its vehicles),
+// and inside those same steps the wheel work alone (the wheel pass, timed from the world's
+// before-simulate event; the vehicles' actions, timed by actions of Bullet's before and after
+// them), so both see the state of a real drive. Each scenario runs a few times and the median
+// run counts. The summary prints microseconds per car per fixed step for both and their
+// ratio. WHEEL_BENCH_SUBSTEPS in the environment replaces the 100 sub-steps below the
 // threshold (1 shows the cost of everything but the sub-steps).
 //
 // Bullet's raycast vehicle needs Bullet's include folder; without it only the wheel
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,7 +78,7 @@ const Road& TheRoad() {
     return road;
 }
 
-// Runs of a scenario, the fastest kept: small scenes finish quickly and a busy machine
+// Runs of a scenario, the median kept: small scenes finish quickly and a busy machine
 // disturbs them most.
 int Repeats(int cars) { return cars >= 100 ? 3 : cars >= 10 ? 5 : 9; }
 
@@ -101,24 +104,25 @@ std::map<std::pair<std::string, int>, Result>& Results() {
     return results;
 }
 
-// Runs `scenario` a few times and publishes the fastest run's figures.
+// Runs `scenario` a few times and publishes the median run's figures.
 template <class Scenario>
 void Measure(benchmark::State& state, const std::string& name, Scenario&& scenario) {
     const int cars = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Run best;
-        best.StepSeconds = best.WheelSeconds = 1e30;
-        for (int repeat = 0; repeat < Repeats(cars); ++repeat) {
-            const Run run = scenario(cars);
-            best.StepSeconds = std::min(best.StepSeconds, run.StepSeconds);
-            best.WheelSeconds = std::min(best.WheelSeconds, run.WheelSeconds);
-            best.Speed = run.Speed;
-        }
-        state.SetIterationTime(best.StepSeconds);
+        std::vector<Run> runs;
+        for (int repeat = 0; repeat < Repeats(cars); ++repeat) runs.push_back(scenario(cars));
+        auto median = [&](double Run::*member) {
+            std::vector<double> values;
+            for (const Run& run : runs) values.push_back(run.*member);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        const double stepSeconds = median(&Run::StepSeconds);
+        state.SetIterationTime(stepSeconds);
         Result& result = Results()[{name, cars}];
-        result.StepMicroseconds = best.StepSeconds * 1e6 / TimedSteps / cars;
-        result.WheelMicroseconds = best.WheelSeconds * 1e6 / TimedSteps / cars;
-        result.Speed = best.Speed;
+        result.StepMicroseconds = stepSeconds * 1e6 / TimedSteps / cars;
+        result.WheelMicroseconds = median(&Run::WheelSeconds) * 1e6 / TimedSteps / cars;
+        result.Speed = runs.back().Speed;
         state.counters["cars"] = cars;
         state.counters["us_per_car_step"] = result.StepMicroseconds;
         state.counters["us_per_car_wheels"] = result.WheelMicroseconds;
@@ -136,6 +140,15 @@ Run DriveWheelColliders(int cars) {
     Runtime& runtime = Runtime::Get();
     runtime.Reset();
     Scene& scene = runtime.ActiveScene();
+    // The wheel pass runs inside the world's step, between these two handlers: the first
+    // subscribes before the wheels' pass exists, the second after it.
+    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    bool timing = false;
+    Clock::time_point passBegin;
+    Run run;
+    world.BeforeSimulate().Subscribe([&](float) {
+        if (timing) passBegin = Clock::now();
+    });
     auto mesh = std::make_unique<Mesh>();
     mesh->Vertices = TheRoad().Vertices;
     mesh->Triangles = TheRoad().Triangles;
@@ -162,19 +175,19 @@ Run DriveWheelColliders(int cars) {
             wheels.push_back(&wheel);
         }
     }
+    WheelSystem::Of(scene);
+    world.BeforeSimulate().Subscribe([&](float) {
+        if (timing) run.WheelSeconds += Since(passBegin);
+    });
     runtime.RunFrames(WarmUpSteps, Step);
     for (WheelCollider* wheel : wheels) wheel->SetMotorTorque(Throttle);
-    Run run;
     // Whole fixed steps, as the game runs them.
+    timing = true;
     const auto begin = Clock::now();
     for (int i = 0; i < TimedSteps; ++i) runtime.Tick(Step);
     run.StepSeconds = Since(begin);
+    timing = false;
     for (Rigidbody* body : bodies) run.Speed += glm::length(body->Velocity()) / cars;
-    // The wheel pass alone, on the same scene (its forces are left to the next step).
-    WheelSystem& system = WheelSystem::Of(scene);
-    const auto passBegin = Clock::now();
-    for (int i = 0; i < TimedSteps; ++i) system.Simulate(Step);
-    run.WheelSeconds = Since(passBegin);
     runtime.Reset();
     return run;
 }
@@ -188,6 +201,21 @@ BENCHMARK(BM_WheelCollider)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->UseManual
 // ---- Bullet's raycast vehicle ----------------------------------------------------------
 
 #if defined(WHEEL_BENCH_HAS_PEER)
+// An action of Bullet's that only reads the clock: one before the vehicles and one after
+// them time their updates inside the world's step.
+class ClockAction : public btActionInterface {
+public:
+    ClockAction(const bool& timing, std::function<void()> tick) : _Timing(timing), _Tick(std::move(tick)) {}
+    void updateAction(btCollisionWorld*, btScalar) override {
+        if (_Timing) _Tick();
+    }
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    const bool& _Timing;
+    std::function<void()> _Tick;
+};
+
 Run DriveRaycastVehicles(int cars) {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -220,6 +248,12 @@ Run DriveRaycastVehicles(int cars) {
     tuning.m_maxSuspensionForce = 1e5f;
     std::vector<std::unique_ptr<btRigidBody>> chassis;
     std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+    bool timing = false;
+    Clock::time_point updateBegin;
+    Run run;
+    ClockAction startClock(timing, [&] { updateBegin = Clock::now(); });
+    ClockAction stopClock(timing, [&] { run.WheelSeconds += Since(updateBegin); });
+    world.addAction(&startClock);
     for (int i = 0; i < cars; ++i) {
         const engine::Vector3 start = Start(i) + engine::Vector3(0.f, RestHeight(), 0.f);
         btRigidBody::btRigidBodyConstructionInfo info(BodyMass, nullptr, &chassisShape, inertia);
@@ -238,19 +272,18 @@ Run DriveRaycastVehicles(int cars) {
         }
         world.addAction(&vehicle);
     }
+    world.addAction(&stopClock);
     for (int i = 0; i < WarmUpSteps; ++i) world.stepSimulation(Step, 0, Step);
     for (auto& vehicle : vehicles)
         for (int w = 0; w < 4; ++w) vehicle->applyEngineForce(Throttle / Radius, w);
-    Run run;
+    timing = true;
     const auto begin = Clock::now();
     for (int i = 0; i < TimedSteps; ++i) world.stepSimulation(Step, 0, Step);
     run.StepSeconds = Since(begin);
+    timing = false;
     for (auto& body : chassis) run.Speed += body->getLinearVelocity().length() / cars;
-    // The vehicles' own update alone (it pushes the bodies, so it comes after the speeds).
-    const auto updateBegin = Clock::now();
-    for (int i = 0; i < TimedSteps; ++i)
-        for (auto& vehicle : vehicles) vehicle->updateVehicle(Step);
-    run.WheelSeconds = Since(updateBegin);
+    world.removeAction(&startClock);
+    world.removeAction(&stopClock);
     for (auto& vehicle : vehicles) world.removeAction(vehicle.get());
     for (auto& body : chassis) world.removeRigidBody(body.get());
     world.removeRigidBody(&ground);
@@ -262,7 +295,7 @@ BENCHMARK(BM_RaycastVehicle)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->UseManua
 #endif
 
 void PrintSummary() {
-    std::printf("\nmicroseconds per car per fixed step (0.02 s)\n");
+    std::printf("\nmicroseconds per car per fixed step (0.02 s), median of runs\n");
     std::printf("%5s | %26s | %26s | %13s\n", "cars", "wheel collider: step/wheels", "raycast vehicle: step/wheels",
                 "ratio: step/wheels");
     for (int cars : {1, 10, 100}) {

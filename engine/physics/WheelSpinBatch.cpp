@@ -42,19 +42,29 @@ struct Lanes {
     F4 GroundSpeed, Radius, SpinGain, Motor, Brake, Damping, MaxOmega, Sigma0, Sigma1, InverseMaxForce;
     F4 LateralShare2, RateScale, InverseSpeed, ExtremumSlip, InverseExtremumSlip, ExtremumValue, ValueSpan;
     F4 InverseSlipSpan, H, InverseH;
+    F4 RateH, RateAtExtremum; // RateScale * H, and that times the extremum slip
+    // Per sub-step: the deflection's force per metre of new deflection and per metre of old,
+    // the spin's gain over the implicit denominator, and the free spin's drive.
+    F4 ForcePerNext, ForcePerLast;
 };
 
 // 1 / (1 + rate h) for the deflection at slip speed `w`, where rate = scale * s / curve(s)
 // and s = |w| / reference speed: written as one division, free of 0 / 0 at zero slip and
-// of infinities where the curve is 0.
+// of infinities where the curve is 0. Below the extremum slip on every lane (the usual case)
+// only the rising branch is worked out: the same arithmetic, one select and the smooth step
+// fewer on the sub-steps' critical path.
 inline F4 Keep(const Lanes& l, F4 w) {
     const F4 s = Abs(w) * l.InverseSpeed;
     const I4 rising = s <= l.ExtremumSlip;
+    if (!Any(~rising)) {
+        const F4 value = l.ExtremumValue * (2.f - s * l.InverseExtremumSlip);
+        return value / (value + l.RateAtExtremum);
+    }
     const F4 u = Min(Max((s - l.ExtremumSlip) * l.InverseSlipSpan, Splat(0.f)), Splat(1.f));
     const F4 value = rising ? l.ExtremumValue * (2.f - s * l.InverseExtremumSlip)
                             : l.ExtremumValue + l.ValueSpan * u * u * (3.f - 2.f * u);
     const F4 slip = rising ? l.ExtremumSlip : s;
-    return value / (value + l.RateScale * l.H * slip);
+    return value / (value + l.RateH * slip);
 }
 
 } // namespace
@@ -123,6 +133,10 @@ void WheelSpinBatch::Advance() {
         l[v].InverseSlipSpan = Load(InverseSlipSpan + o);
         l[v].H = Load(H + o);
         l[v].InverseH = 1.f / l[v].H;
+        l[v].RateH = l[v].RateScale * l[v].H;
+        l[v].RateAtExtremum = l[v].RateH * l[v].ExtremumSlip;
+        l[v].ForcePerLast = l[v].Sigma1 * l[v].InverseH;
+        l[v].ForcePerNext = l[v].Sigma0 + l[v].ForcePerLast;
         for (int k = 0; k < 4; ++k) steps[v][k] = Steps[o + k];
         // d(force)/d(omega) * radius per unit of keep and ellipse scale.
         couplingBase[v] = (l[v].Sigma0 * l[v].H + l[v].Sigma1) * l[v].Radius * l[v].Radius;
@@ -144,11 +158,15 @@ void WheelSpinBatch::Advance() {
             const Lanes& c = l[v];
             const I4 active = I4{i, i, i, i} < steps[v];
             // Trial with the spin unchanged, to size the implicit step.
-            const F4 trialZ = (z[v] + c.H * (omega[v] * c.Radius - c.GroundSpeed)) * keep[v];
-            const F4 trial = c.Sigma0 * trialZ + c.Sigma1 * (trialZ - z[v]) * c.InverseH;
+            const F4 slipNow = omega[v] * c.Radius - c.GroundSpeed;
+            const F4 trialZ = (z[v] + c.H * slipNow) * keep[v];
+            // The force of a deflection z' after z: sigma0 z' + sigma1 (z' - z) / h.
+            const F4 trial = c.ForcePerNext * trialZ - c.ForcePerLast * z[v];
             const F4 inverseDenominator = one / (one + c.SpinGain * (c.Damping + scale[v] * couplingBase[v] * keep[v]));
-            const F4 free = omega[v] + c.SpinGain * (c.Motor - c.Damping * omega[v] - c.Radius * trial * scale[v]) *
-                                           inverseDenominator;
+            // The tyre's pull on the spin per newton is known before the trial force, so the
+            // trial force and the denominator meet in one multiply.
+            const F4 pull = c.SpinGain * c.Radius * scale[v];
+            const F4 free = omega[v] + (c.SpinGain * (c.Motor - c.Damping * omega[v]) - pull * trial) * inverseDenominator;
             const F4 hold = c.SpinGain * c.Brake * inverseDenominator;
             F4 next = free > hold ? free - hold : (free < -hold ? free + hold : Splat(0.f));
             next = Min(Max(next, -c.MaxOmega), c.MaxOmega);
@@ -157,7 +175,7 @@ void WheelSpinBatch::Advance() {
             const F4 slipSpeed = next * c.Radius - c.GroundSpeed;
             const F4 nextKeep = Keep(c, slipSpeed);
             const F4 nextZ = (z[v] + c.H * slipSpeed) * nextKeep;
-            const F4 force = c.Sigma0 * nextZ + c.Sigma1 * (nextZ - z[v]) * c.InverseH;
+            const F4 force = c.ForcePerNext * nextZ - c.ForcePerLast * z[v];
             const F4 share = force * c.InverseMaxForce;
             const F4 used = share * share + c.LateralShare2;
             // Mostly inside the ellipse: skip the root then (it sits on the loop's critical path).

@@ -186,6 +186,8 @@ void WheelSystem::Simulate(float deltaTime) {
         }
     }
     if (_Dirty) Regroup();
+    // One body's wheels at a time: shares, casts and bump stops while its wheels are in the
+    // cache (each wheel's cast reads only the world and its own body, so the order is free).
     for (std::size_t begin = 0; begin < _Grouped.size();) {
         std::size_t end = begin + 1;
         while (end < _Grouped.size() && _Grouped[end]->_Body == _Grouped[begin]->_Body) ++end;
@@ -194,12 +196,7 @@ void WheelSystem::Simulate(float deltaTime) {
         } else {
             for (std::size_t i = begin; i < end; ++i) _Grouped[i]->_SprungMass = 0;
         }
-        begin = end;
-    }
-    for (WheelCollider* wheel : _Wheels) wheel->_Sense(deltaTime);
-    for (std::size_t begin = 0; begin < _Grouped.size();) {
-        std::size_t end = begin + 1;
-        while (end < _Grouped.size() && _Grouped[end]->_Body == _Grouped[begin]->_Body) ++end;
+        for (std::size_t i = begin; i < end; ++i) _Grouped[i]->_Sense(deltaTime);
         if (_Grouped[begin]->_Body != nullptr) SolveBumps(begin, end);
         begin = end;
     }

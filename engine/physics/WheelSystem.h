@@ -7,11 +7,11 @@
 // rather than each wheel's own fixed hook: a wheel's hook could run before the game's hook
 // that sets its torque or stiffness, and one place sees a body's wheels together.)
 //
-// Each pass: finds every wheel's body, shares each body's mass among its wheels (sprung
-// masses: shares that sum to the body's mass and balance about its centre of mass, as close
-// to equal as that allows), casts every wheel's ray, solves each body's bump-stop impulses
-// together (so a landing stops on all its wheels at once), then applies the wheels' forces
-// and spins them. It allocates nothing unless the set of wheels or their bodies changed.
+// Each pass: finds every wheel's body, then body by body shares the body's mass among its
+// wheels (sprung masses: shares that sum to the body's mass and balance about its centre of
+// mass, as close to equal as that allows), casts its wheels' rays and solves their bump-stop
+// impulses together (so a landing stops on all its wheels at once); then applies the wheels'
+// forces and spins them. It allocates nothing unless the set of wheels or their bodies changed.
 //
 // Limitation: the pass is hooked into the step through Bullet's single pre-tick callback
 // (whatever held it before is called first). Should something take that callback over, the

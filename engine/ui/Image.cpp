@@ -30,8 +30,8 @@ Vector2 EdgePoint(const UiRect& rect, float degrees) {
 void Image::Draw(OverlayBatch& batch) {
     const RectTransform* rectTransform = GetRectTransform();
     if (rectTransform == nullptr) return;
-    const UiRect rect = rectTransform->LocalRect();
-    const glm::mat4& matrix = rectTransform->ScreenMatrix();
+    UiRect rect;
+    const glm::mat4& matrix = rectTransform->ScreenMatrix(rect);
     const engine::Color tint = DrawColor();
     const float amount = math::Clamp01(FillAmount);
     if (Type == ImageType::Simple || amount >= 1.f) {

@@ -109,6 +109,12 @@ const glm::mat4& RectTransform::ScreenMatrix() const {
     return GetTransform().LocalToWorldMatrix();
 }
 
+const glm::mat4& RectTransform::ScreenMatrix(UiRect& localRect) const {
+    Mutable().EnsureLayout();
+    localRect = _LocalRect;
+    return GetTransform().LocalToWorldMatrix();
+}
+
 std::array<Vector2, 4> RectTransform::ScreenCorners() const {
     const UiRect r = LocalRect();
     const glm::mat4& m = GetTransform().LocalToWorldMatrix();

@@ -72,6 +72,9 @@ public:
     UiRect LocalRect() const;
     // Maps the element's own space to screen pixels.
     const glm::mat4& ScreenMatrix() const;
+    // ScreenMatrix, with LocalRect written to `localRect`: the layout is brought up to date
+    // once for both, as a graphic's draw needs them together every frame.
+    const glm::mat4& ScreenMatrix(UiRect& localRect) const;
     // The rectangle's corners in screen pixels: bottom-left, top-left, top-right, bottom-right
     // (of the unrotated rectangle, so a rotated element gives a rotated quad).
     std::array<Vector2, 4> ScreenCorners() const;

@@ -173,7 +173,9 @@ void Text::Draw(OverlayBatch& batch) {
     if (!font->IsLoaded() || rect == nullptr) return;
     EnsureGlyphs();
     if (_Glyphs.empty()) return;
-    const glm::mat4& matrix = rect->ScreenMatrix();
+    // EnsureGlyphs read the rectangle, which brought the layout up to date: the matrix is
+    // read as it stands rather than through a second layout check.
+    const glm::mat4& matrix = rect->GetTransform().LocalToWorldMatrix();
     const engine::Color tint = DrawColor();
     // Canvas units to the atlas's alpha units: texels per unit times alpha per texel.
     const float alphaPerUnit = font->LoadedPixelSize() / FontSize * (engine::Font::EdgeValue / font->DistanceSpread()) / 255.f;
