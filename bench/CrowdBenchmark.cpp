@@ -31,6 +31,12 @@
 #include "game/player/ScriptedCarControl.h"
 #include "tests/fixtures/allocations/HeapAllocations.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 
 namespace {
 
@@ -43,6 +49,11 @@ constexpr int CrashSteps = 150;   // 3 s in which the fronts meet and pile up
 constexpr float Lane = 4.f;       // m between cars side by side
 constexpr float Row = 7.f;        // m between rows
 constexpr float Gap = 36.f;       // m between the two blocks' fronts
+
+// 225 cars on the build before the crash phase's dents went local: medians of three runs, and
+// callgrind's instruction counts over the phase divided by its steps.
+constexpr double BeforeCrashMs = 30.19, BeforeDrivingMs = 8.61;
+constexpr double BeforeCrashInstructions = 136.39e6, BeforeDrivingInstructions = 19.84e6;
 
 // Half the cars face +Z south of the line, half face -Z north of it.
 void PlaceCars(engine::Scene& scene, int cars) {
@@ -78,6 +89,11 @@ struct Run {
     long DrivingAllocations = 0;
 };
 
+// The two timed phases, each a function of its own so that an instruction count can be taken
+// over one phase alone: valgrind --tool=callgrind --toggle-collect='*RunCrashSteps*'.
+[[gnu::noinline]] void RunDrivingSteps(engine::Runtime& runtime) { runtime.RunFrames(DrivingSteps, Step); }
+[[gnu::noinline]] void RunCrashSteps(engine::Runtime& runtime) { runtime.RunFrames(CrashSteps, Step); }
+
 Run Drive(int cars) {
     engine::Runtime& runtime = engine::Runtime::Get();
     runtime.Reset();
@@ -87,18 +103,19 @@ Run Drive(int cars) {
     Run run;
     const long allocationsBefore = testing_support::HeapAllocations();
     auto begin = Clock::now();
-    runtime.RunFrames(DrivingSteps, Step);
+    RunDrivingSteps(runtime);
     run.Driving = std::chrono::duration<double>(Clock::now() - begin).count();
     run.DrivingAllocations = testing_support::HeapAllocations() - allocationsBefore;
     begin = Clock::now();
-    runtime.RunFrames(CrashSteps, Step);
+    RunCrashSteps(runtime);
     run.Crash = std::chrono::duration<double>(Clock::now() - begin).count();
     runtime.Reset();
     game::B::Reset();
     return run;
 }
 
-int Repeats(int cars) { return cars >= 200 ? 3 : 5; }
+// Under valgrind one run is enough: its instruction counts repeat exactly, and it is slow.
+int Repeats(int cars) { return RUNNING_ON_VALGRIND ? 1 : cars >= 200 ? 3 : 5; }
 
 struct Figures {
     double DrivingMs = 0, CrashMs = 0;
@@ -145,6 +162,13 @@ void PrintSummary() {
     if (most != Results().end()) {
         std::printf("225 cars: %.2f ms per step in the worse phase (goal: under 6)\n",
                     std::max(most->second.DrivingMs, most->second.CrashMs));
+        // The reference for the work on the crash phase: the figures of the build before dents
+        // looked up their vertices and redid normals near the dent only (same machine, loaded).
+        std::printf("225 cars before the local dents: crash %.2f ms per step (%.1f us per car), driving %.2f ms;\n"
+                    "  instructions per step (callgrind --toggle-collect='*RunCrashSteps*'): crash %.1f M (%.0f k per car),"
+                    " driving %.1f M (%.0f k per car)\n",
+                    BeforeCrashMs, BeforeCrashMs * 1e3 / 225, BeforeDrivingMs, BeforeCrashInstructions / 1e6,
+                    BeforeCrashInstructions / 225e3, BeforeDrivingInstructions / 1e6, BeforeDrivingInstructions / 225e3);
     }
 }
 

@@ -87,6 +87,8 @@ public:
     }
 
 private:
+    friend class MeshPatch; // grows the bounds by the vertices it moved instead of walking them all
+
     // Replaces the arrays with the Binary file's, or empties them with one error line.
     void LoadBinary(const std::string& where);
 

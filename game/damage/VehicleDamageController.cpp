@@ -63,6 +63,8 @@ void VehicleDamageController::AddMeshEntry(engine::Transform& transform, engine:
     entry.InitialVerts = mesh.Vertices;
     entry.Verts = mesh.Vertices;
     entry.Mesh = &mesh;
+    entry.Shape = PanelShape::Of(mesh);
+    entry.Patch.Bind(entry.Shape->Topology);
     DamageableMeshes.push_back(std::move(entry));
 }
 
@@ -248,26 +250,44 @@ void VehicleDamageController::DoSetDamage(const DamageData& data) {
         // Distances and dents are in metres whatever the mesh object's scale, so a scaled
         // panel dents like one modelled at its size.
         const engine::Vector3 meshScale = glm::max(glm::abs(transform.LossyScale()), engine::Vector3(Epsilon));
-        const engine::Vector3 local = transform.InverseTransformPoint(point);
         engine::Bounds bounds = entry.Mesh->Bounds();
         if (bounds.IsEmpty()) continue;
         const engine::Vector3 grow = engine::Vector3(radius * 0.5f) / meshScale;
+        // A world-space sphere around the grown box rejects far panels before the inverse
+        // transform; it holds the box whatever the rotation, so it turns away nothing the box
+        // test below would take.
+        const glm::mat4& toWorld = transform.LocalToWorldMatrix();
+        const engine::Vector3 half = bounds.Extents() + grow;
+        const float reachOfBox = glm::length(engine::Vector3(toWorld[0])) * half.x +
+                                 glm::length(engine::Vector3(toWorld[1])) * half.y +
+                                 glm::length(engine::Vector3(toWorld[2])) * half.z;
+        const engine::Vector3 boxCentre(toWorld * glm::vec4(bounds.Center(), 1.f));
+        if (glm::distance(boxCentre, point) > reachOfBox * 1.001f + 1e-4f) continue;
+        const engine::Vector3 local = transform.InverseTransformPoint(point);
         bounds.Min -= grow;
         bounds.Max += grow;
         if (!bounds.Contains(local)) continue;
         const engine::Vector3 step =
             transform.InverseTransformDirection(force) / meshScale * (scale * DeformMultiplier);
         const float inverseRadiusSquared = 1.f / radiusSquared;
-        const std::size_t count = entry.Verts.size();
-        for (std::size_t i = 0; i < count; ++i) {
+        // Only vertices whose undamaged place lies within the radius plus the farthest any
+        // vertex has moved can be inside it now; the grid of undamaged places finds them.
+        const engine::Vector3 reach =
+            (engine::Vector3(radius) / meshScale + std::sqrt(entry.MovedSquared)) * 1.0001f + engine::Vector3(1e-6f);
+        float movedSquared = entry.MovedSquared;
+        entry.Shape->Grid.ForEachNear(local - reach, local + reach, [&](std::uint32_t i) {
             engine::Vector3& vertex = entry.Verts[i];
             const engine::Vector3 offset = (vertex - local) * meshScale;
             const float distanceSquared = glm::dot(offset, offset);
-            if (distanceSquared >= radiusSquared) continue;
+            if (distanceSquared >= radiusSquared) return;
             const float noise = UseNoise ? entry.Noise[i] : 1.f;
             vertex += step * (Falloff(distanceSquared * inverseRadiusSquared) * noise);
+            const engine::Vector3 moved = vertex - entry.InitialVerts[i];
+            movedSquared = std::max(movedSquared, glm::dot(moved, moved));
+            entry.Patch.MarkMoved(i);
             entry.Damaged = true;
-        }
+        });
+        entry.MovedSquared = movedSquared;
     }
 
     for (DamageableObjectData& entry : DamageableObjects) {
@@ -315,9 +335,15 @@ void VehicleDamageController::FinalizeDamage() {
         entry.Damaged = false;
         engine::Mesh* mesh = entry.Mesh.Get();
         if (mesh == nullptr) continue;
-        mesh->Vertices = entry.Verts;
-        if (CalculateNormals) mesh->RecalculateNormals();
-        mesh->RecalculateBounds();
+        // Only the dented part is copied and gets new normals and bounds; the result is the
+        // full recompute's.
+        if (entry.Patch.AnyMoved()) {
+            entry.Patch.Apply(*mesh, entry.Verts, CalculateNormals);
+        } else {
+            mesh->Vertices = entry.Verts;
+            if (CalculateNormals) mesh->RecalculateNormals();
+            mesh->RecalculateBounds();
+        }
         // The collider follows the mesh's new version before the next physics step (a tree
         // refit for static triangle meshes); assigning the mesh again would force a full rebuild.
         mesh->MarkChanged();
@@ -333,6 +359,8 @@ engine::Quaternion VehicleDamageController::UprightRotation() const {
 
 void VehicleDamageController::ResetMesh(DamageMeshData& entry) {
     engine::Mesh* mesh = entry.Mesh.Get();
+    entry.Patch.Clear();
+    entry.MovedSquared = 0.f;
     if (mesh == nullptr) return;
     std::copy(entry.InitialVerts.begin(), entry.InitialVerts.end(), entry.Verts.begin());
     mesh->Vertices = entry.Verts;
@@ -387,8 +415,10 @@ engine::Routine VehicleDamageController::SmoothRestoreCar() {
     }
 
     std::vector<std::vector<engine::Vector3>> starts(DamageableMeshes.size());
+    std::vector<float> startMoved(DamageableMeshes.size());
     for (std::size_t i = 0; i < DamageableMeshes.size(); ++i) {
         if (engine::Mesh* mesh = DamageableMeshes[i].Mesh.Get()) starts[i] = mesh->Vertices;
+        startMoved[i] = DamageableMeshes[i].MovedSquared;
     }
     float progress = 0.f;
     do {
@@ -401,7 +431,11 @@ engine::Routine VehicleDamageController::SmoothRestoreCar() {
             const std::vector<engine::Vector3>& start = starts[e];
             const std::size_t count = std::min({entry.InitialVerts.size(), start.size(), entry.Verts.size()});
             for (std::size_t i = 0; i < count; ++i) entry.Verts[i] = start[i] + (entry.InitialVerts[i] - start[i]) * blend;
+            // Each vertex is (1 - blend) of its start's way from its undamaged place, and the
+            // curve may overshoot; the dent search needs a bound, not the exact figure.
+            entry.MovedSquared = std::max(entry.MovedSquared, startMoved[e] * (1.f - blend) * (1.f - blend) * 1.001f);
             mesh->Vertices = entry.Verts;
+            entry.Patch.MarkAllMoved(); // a dent meanwhile redoes the whole mesh's normals and bounds
             mesh->MarkChanged(); // the collider follows the blend
         }
         co_await engine::WaitFrame{};

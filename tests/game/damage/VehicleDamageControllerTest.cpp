@@ -230,6 +230,53 @@ TEST_F(VehicleDamageControllerTest, ADentedMeshColliderWithoutAFilterCollidesWit
     EXPECT_LT(after->Point.z, before->Point.z - 0.02f);
 }
 
+// The dent looks up the vertices near the hit instead of testing them all; over hits that come
+// back to one place (vertices move away from where they started), grazing ones and ones that
+// cover the panel, every vertex ends where the rule for all vertices puts it.
+TEST_F(VehicleDamageControllerTest, DentsReachExactlyTheVerticesTheRadiusHoldsOverRepeatedHits) {
+    game::VehicleDamageController& crate = Crate();
+    game::DamageMeshData& panel = crate.DamageableMeshes[0];
+    const engine::Transform& transform = *panel.Transform;
+    const Vector3 scale = transform.LossyScale();
+    struct Hit {
+        Vector3 Point;
+        float Speed;
+    };
+    const Hit hits[] = {
+        {{0, 5, 2}, 4.f}, {{0, 5, 2}, 4.f}, {{0, 5, 1.9f}, 6.f}, {{0.4f, 5.2f, 1.95f}, 2.f},
+        {{0, 5, 1.85f}, 12.f}, {{0.9f, 5.4f, 2.f}, 3.f}, {{0, 5, 1.8f}, 60.f},
+    };
+    std::vector<Vector3> expected = panel.Verts;
+    for (const Hit& hit : hits) {
+        SCOPED_TRACE(hit.Speed);
+        const game::DamageData data{hit.Point, Vector3(0, 0, -hit.Speed), Vector3(0, 0, -1), 1.f, 1.f};
+        // The rule, over every vertex: the controller's radius, strength and a linear fall-off.
+        const Vector3 force = engine::math::ClampMagnitude(data.DamageForce, crate.MaxCollisionMagnitude);
+        const float magnitude = glm::length(force);
+        const Vector3 toCentre = glm::normalize(crate.CenterPoint() - hit.Point);
+        const float strength = glm::dot(data.SurfaceNormal, force / magnitude) * (glm::dot(force / magnitude, toCentre) + 1.f) * 0.3f;
+        const float radius = crate.MaxDeformRadiusInMaxMag * magnitude * crate.DamageFactor / crate.MaxCollisionMagnitude;
+        const Vector3 local = transform.InverseTransformPoint(hit.Point);
+        const Vector3 step = transform.InverseTransformDirection(force) / scale * (crate.DamageFactor * strength * 0.01f * crate.DeformMultiplier);
+        int moved = 0;
+        for (Vector3& vertex : expected) {
+            const Vector3 offset = (vertex - local) * scale;
+            const float distanceSquared = glm::dot(offset, offset);
+            if (distanceSquared >= radius * radius) continue;
+            vertex += step * (1.f - distanceSquared / (radius * radius));
+            ++moved;
+        }
+        EXPECT_GT(moved, 0);
+        crate.DoSetDamage(data);
+        ASSERT_EQ(panel.Verts.size(), expected.size());
+        float worst = 0.f;
+        for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, glm::distance(panel.Verts[i], expected[i]) * 4.f);
+        EXPECT_LT(worst, 1e-5f);
+    }
+    crate.FinalizeDamage();
+    EXPECT_EQ(panel.Mesh->Vertices, panel.Verts);
+}
+
 TEST_F(VehicleDamageControllerTest, TheOtherBodysMassScalesTheDamageOnlyBelowATenthOfTheVehicles) {
     game::VehicleDamageController& crate = Crate();
     std::vector<game::DamageData> records;
