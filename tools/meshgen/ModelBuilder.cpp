@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace tools {
 namespace {
@@ -85,6 +86,21 @@ void ModelBuilder::Weld(std::size_t first, std::size_t firstIndex) {
 
 void ModelBuilder::RoundedBox(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps,
                               const Warp& warp) {
+    Box(centre, size, radius, cell, bevelSteps, {}, false, warp);
+}
+
+void ModelBuilder::RoundedBox(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps,
+                              const std::vector<Opening>& openings, const Warp& warp) {
+    Box(centre, size, radius, cell, bevelSteps, openings, false, warp);
+}
+
+void ModelBuilder::Shell(const Vector3& centre, const Vector3& size, const std::vector<Opening>& openings,
+                         const Warp& warp) {
+    Box(centre, size, 0.f, 1e3f, 0, openings, true, warp);
+}
+
+void ModelBuilder::Box(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps,
+                       const std::vector<Opening>& openings, bool inward, const Warp& warp) {
     const Vector3 half = size * 0.5f;
     radius = std::clamp(radius, 0.f, std::min({half.x, half.y, half.z}));
     const std::size_t first = _Vertices.size();
@@ -92,14 +108,38 @@ void ModelBuilder::RoundedBox(const Vector3& centre, const Vector3& size, float 
     std::vector<float> samples[3];
     for (int axis = 0; axis < 3; ++axis) samples[axis] = AxisSamples(Component(half, axis), radius, cell, bevelSteps);
     const Vector3 inner = glm::max(half - Vector3(radius), Vector3(0.f));
+    // Each opening's edges become rows of vertices, so its hole is whole cells.
+    for (const Opening& opening : openings) {
+        const int u = (opening.Axis + 1) % 3;
+        const int v = (opening.Axis + 2) % 3;
+        for (const auto& [axis, value] : {std::pair{u, opening.Min.x}, std::pair{u, opening.Max.x},
+                                          std::pair{v, opening.Min.y}, std::pair{v, opening.Max.y}}) {
+            const float local = value - Component(centre, axis);
+            const float flat = radius > 0.f ? Component(inner, axis) : Component(half, axis);
+            if (std::fabs(local) >= flat - 1e-4f) continue;
+            auto& list = samples[axis];
+            const bool present = std::any_of(list.begin(), list.end(),
+                                             [local](float s) { return std::fabs(s - local) < 1e-4f; });
+            if (!present) list.insert(std::upper_bound(list.begin(), list.end(), local), local);
+        }
+    }
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3;
         const int v = (axis + 2) % 3;
         for (float sign : {-1.f, 1.f}) {
             Vector3 outside(0.f);
-            SetComponent(outside, axis, sign);
+            SetComponent(outside, axis, inward ? -sign : sign);
             const auto& su = samples[u];
             const auto& sv = samples[v];
+            // A cell is left out when its middle lies in an opening of this face.
+            const auto open = [&](float cu, float cv) {
+                const float pu = cu + Component(centre, u);
+                const float pv = cv + Component(centre, v);
+                return std::any_of(openings.begin(), openings.end(), [&](const Opening& o) {
+                    return o.Axis == axis && o.Sign * sign > 0.f && pu > o.Min.x && pu < o.Max.x && pv > o.Min.y &&
+                           pv < o.Max.y;
+                });
+            };
             const std::uint32_t base = static_cast<std::uint32_t>(_Vertices.size());
             for (float cu : su) {
                 for (float cv : sv) {
@@ -118,6 +158,7 @@ void ModelBuilder::RoundedBox(const Vector3& centre, const Vector3& size, float 
             const std::uint32_t rows = static_cast<std::uint32_t>(sv.size());
             for (std::uint32_t i = 0; i + 1 < su.size(); ++i) {
                 for (std::uint32_t j = 0; j + 1 < rows; ++j) {
+                    if (open(0.5f * (su[i] + su[i + 1]), 0.5f * (sv[j] + sv[j + 1]))) continue;
                     const std::uint32_t a = base + i * rows + j;
                     Quad(a, a + rows, a + rows + 1, a + 1, outside);
                 }
@@ -125,6 +166,24 @@ void ModelBuilder::RoundedBox(const Vector3& centre, const Vector3& size, float 
         }
     }
     if (radius > 0.f) Weld(first, firstIndex);
+    if (!openings.empty()) DropUnused(first, firstIndex);
+}
+
+void ModelBuilder::DropUnused(std::size_t first, std::size_t firstIndex) {
+    auto& list = _Triangles[static_cast<std::size_t>(_Slot)];
+    constexpr std::uint32_t Unused = ~0u;
+    std::vector<std::uint32_t> remap(_Vertices.size() - first, Unused);
+    for (std::size_t i = firstIndex; i < list.size(); ++i)
+        if (list[i] >= first) remap[list[i] - first] = 0;
+    std::size_t kept = first;
+    for (std::size_t i = first; i < _Vertices.size(); ++i) {
+        if (remap[i - first] == Unused) continue;
+        remap[i - first] = static_cast<std::uint32_t>(kept);
+        _Vertices[kept++] = _Vertices[i];
+    }
+    _Vertices.resize(kept);
+    for (std::size_t i = firstIndex; i < list.size(); ++i)
+        if (list[i] >= first) list[i] = remap[list[i] - first];
 }
 
 void ModelBuilder::Face(const Vector3& centre, const Vector3& size, int axis, float sign, const Warp& warp) {

@@ -23,6 +23,16 @@ struct ProfilePoint {
     bool Crease = false;
 };
 
+// A rectangular hole in one face of a box (a window's opening): the face across axis `Axis`
+// (0 x, 1 y, 2 z) on the `Sign` side, over `Min`..`Max` of the face's two other axes taken in
+// turn after it ((Axis + 1) % 3, then (Axis + 2) % 3), in the mesh's frame before any warp.
+struct Opening {
+    int Axis = 0;
+    float Sign = 1.f;
+    engine::Vector2 Min{0.f};
+    engine::Vector2 Max{0.f};
+};
+
 class ModelBuilder {
 public:
     // Moves a point of a primitive (in the mesh's frame) after it is laid out: shears,
@@ -39,6 +49,13 @@ public:
     // has vertices to move; each rounded edge gets `bevelSteps` rows.
     void RoundedBox(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps = 3,
                     const Warp& warp = {});
+    // The same with holes cut in its faces: the cells are split along each opening's edges
+    // and the cells inside it left out.
+    void RoundedBox(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps,
+                    const std::vector<Opening>& openings, const Warp& warp = {});
+    // A flat-faced box seen from inside only (a room's walls, floor and ceiling), with holes
+    // where the openings are.
+    void Shell(const Vector3& centre, const Vector3& size, const std::vector<Opening>& openings, const Warp& warp = {});
     // One side of a flat rectangle facing along axis `axis` (0 x, 1 y, 2 z) towards `sign`,
     // `size` its full size (the component along the axis unused): seen from the front only,
     // so it darkens a window from outside and leaves the view out of the cab clear.
@@ -64,12 +81,17 @@ public:
     int VertexCount() const { return static_cast<int>(_Vertices.size()); }
 
 private:
+    void Box(const Vector3& centre, const Vector3& size, float radius, float cell, int bevelSteps,
+             const std::vector<Opening>& openings, bool inward, const Warp& warp);
     // Adds the quad (a, b, c, d round its edge) facing `outside`, whichever way it was given.
     void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, const Vector3& outside);
     void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, const Vector3& outside);
     // Merges the vertices from `first` on that share a position, rewriting the triangles
     // added since `firstIndex` of the current slot.
     void Weld(std::size_t first, std::size_t firstIndex);
+    // Drops the vertices from `first` on that no triangle of the current slot uses (those
+    // inside an opening).
+    void DropUnused(std::size_t first, std::size_t firstIndex);
 
     std::vector<Vector3> _Vertices;
     std::vector<std::vector<std::uint32_t>> _Triangles;

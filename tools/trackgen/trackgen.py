@@ -502,8 +502,52 @@ def pursuit_arena(size=240.0, tile=60.0):
                                          (-40, 75, 4, 20), (30, -20, 10, 10)]):
         blocks["children"].append(box("Block %d" % k, (x, 1.5, z), (sx, 3, sz), "materials/Concrete"))
     objects.append(blocks)
+    objects.extend(arena_surroundings(size))
     print("PursuitArena: %.0f m square, %d blocks" % (size, len(blocks["children"])))
     return {"type": "Scene", "objects": objects}
+
+
+def arena_surroundings(size, margin=80.0):
+    """Grass round the lot's walls and two rows of trees along each side beyond them, where the
+    chase never drives, so the lot has a horizon to read speed against. The trees stand off
+    the walls and take no colliders; each row is one mesh."""
+    half = size / 2
+    objects = []
+    grass = {"name": "Surroundings", "children": []}
+    outer = half + margin
+    for name, (x, z, sx, sz) in (("North West", (-outer / 2, half + margin / 2, outer, margin)),
+                                 ("North East", (outer / 2, half + margin / 2, outer, margin)),
+                                 ("South West", (-outer / 2, -half - margin / 2, outer, margin)),
+                                 ("South East", (outer / 2, -half - margin / 2, outer, margin)),
+                                 ("East", (half + margin / 2, 0.0, margin, size)),
+                                 ("West", (-half - margin / 2, 0.0, margin, size))):
+        grass["children"].append(box("Grass %s" % name, (x, -0.55, z), (sx, 1.0, sz), "materials/Grass",
+                                     surface="Ground"))
+    objects.append(grass)
+    trees = {"name": "Trees", "children": []}
+    # (label, metres beyond the walls, spacing, crown radius and height, jitter, size jitter,
+    # how far the rows along north and south run past the corners)
+    rows = (("Near", 8.0, 11.0, [2.4, 8.5], 3.0, 0.25, 0.0),
+            ("Far", 22.0, 9.0, [2.8, 10.0], 3.5, 0.3, 40.0))
+    seed = 3
+    for label, offset, spacing, tree_size, jitter, size_jitter, past in rows:
+        line = half + offset
+        across = line + past        # north and south rows reach the corners
+        along = line - spacing      # east and west rows stop a tree short of them
+        for side, start, end in (("North", (-across, -0.05, line), (across, -0.05, line)),
+                                 ("South", (across, -0.05, -line), (-across, -0.05, -line)),
+                                 ("East", (line, -0.05, along), (line, -0.05, -along)),
+                                 ("West", (-line, -0.05, -along), (-line, -0.05, along))):
+            length = math.dist(start, end)
+            trees["children"].append(
+                {"name": "Trees %s %s" % (label, side),
+                 "components": [{"type": "RoadsideRow", "Kind": "Tree", "From": [r(v) for v in start],
+                                 "To": [r(v) for v in end], "Spacing": spacing, "Size": tree_size, "Jitter": jitter,
+                                 "SizeJitter": size_jitter, "Seed": seed, "AreaLength": r(length + 1.0),
+                                 "Material": "materials/TreeBark", "AltMaterial": "materials/TreeLeaves"}]})
+            seed += 4
+    objects.append(trees)
+    return objects
 
 
 SCENES = {"RaceTrack": race_track, "DriftCourse": drift_course, "PursuitArena": pursuit_arena}

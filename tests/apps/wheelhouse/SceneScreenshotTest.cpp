@@ -173,6 +173,12 @@ TEST_F(SceneScreenshotTest, TheDriverViewLooksOutOverTheDashboard) {
     const double cockpit = picture.Share(0.3, 0.8, 0.7, 1.0, VeryDark);
     std::printf("[ scenes ] driver: black share of the bottom middle %.0f %%\n", cockpit * 100);
     EXPECT_GT(cockpit, 0.3);
+    // The dashboard's top reaches the glass: right of the gauges, under the windscreen, no lit
+    // road or bonnet shows through it.
+    const double seeThrough =
+        picture.Share(0.59, 0.59, 0.76, 0.68, [](Picture::Rgb c) { return c.R + c.G + c.B > 3 * 45; });
+    std::printf("[ scenes ] driver: lit share under the windscreen's foot %.0f %%\n", seeThrough * 100);
+    EXPECT_LT(seeThrough, 0.05);
 }
 
 } // namespace

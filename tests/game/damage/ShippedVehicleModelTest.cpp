@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -87,6 +88,70 @@ TEST_P(ShippedVehicleModelTest, EachTyreIsTheWheelsSizeAndStandsOnItsContactPoin
         EXPECT_GE(outboard * std::copysign(1.f, wheel->GetTransform().LocalPosition().x), 0.f);
         EXPECT_LE(std::fabs(outboard), 0.06f);
     }
+}
+
+// The truck's four rear wheels show twin tyres: the outer stands on the wheel collider as a
+// single would, the inner beside it, inboard across a narrow gap, on the same ground; the
+// steered front wheels keep single tyres.
+class TruckTwinTyresTest : public gametest::DrivingFixture {};
+
+TEST_F(TruckTwinTyresTest, EachRearWheelShowsAnInnerTyreBesideItsOuterOnTheSameGround) {
+    Runway(100.f);
+    game::CarController& car = Spawn("prefabs/Truck", Vector3(0, 0.05f, 0));
+    Run(1.5f);
+    // Where the wheel shows its view (the view follows this pose only while someone sees it),
+    // a tyre's point in the world.
+    struct Pose {
+        Vector3 Centre;
+        engine::Quaternion Turn;
+        Vector3 At(const engine::Transform& tyre, const Vector3& vertex) const {
+            return Centre + Turn * (tyre.LocalPosition() + vertex);
+        }
+    };
+    const auto lowest = [](const Pose& pose, const engine::Transform& tyre) {
+        const engine::Mesh* mesh = tyre.GetObject().GetComponent<engine::MeshFilter>()->CurrentMesh();
+        float y = INFINITY;
+        for (const Vector3& vertex : mesh->Vertices) y = std::min(y, pose.At(tyre, vertex).y);
+        return y;
+    };
+    // The tyre's extent across the truck, in the truck's frame.
+    const auto across = [&car](const Pose& pose, const engine::Transform& tyre) {
+        const engine::Bounds& bounds = tyre.GetObject().GetComponent<engine::MeshFilter>()->CurrentMesh()->Bounds();
+        const float a = car.GetTransform().InverseTransformPoint(pose.At(tyre, {bounds.Min.x, 0, 0})).x;
+        const float b = car.GetTransform().InverseTransformPoint(pose.At(tyre, {bounds.Max.x, 0, 0})).x;
+        return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    for (const char* name : {"Wheel ML", "Wheel MR", "Wheel RL", "Wheel RR"}) {
+        SCOPED_TRACE(name);
+        auto* wheel = car.GetTransform().Find(name)->GetObject().GetComponent<game::Wheel>();
+        ASSERT_NE(wheel, nullptr);
+        const engine::Transform* outer = wheel->WheelView->Find("Tyre");
+        const engine::Transform* inner = wheel->WheelView->Find("Tyre Inner");
+        ASSERT_NE(outer, nullptr);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(wheel->WheelView->Find("Rim Inner"), nullptr);
+        engine::WheelHit hit;
+        ASSERT_TRUE(wheel->WheelCollider->GetGroundHit(hit));
+        Pose pose;
+        wheel->WheelCollider->GetWorldPose(pose.Centre, pose.Turn);
+        EXPECT_NEAR(lowest(pose, *inner), hit.Point.y, 0.02f);
+        EXPECT_NEAR(lowest(pose, *inner), lowest(pose, *outer), 0.005f);
+        const float side = std::copysign(1.f, wheel->GetTransform().LocalPosition().x);
+        const auto [outerMin, outerMax] = across(pose, *outer);
+        const auto [innerMin, innerMax] = across(pose, *inner);
+        // The gap between the pair, from the inner's outboard face to the outer's inboard one.
+        const float gap = side > 0.f ? outerMin - innerMax : innerMin - outerMax;
+        EXPECT_GE(gap, 0.f);
+        EXPECT_LE(gap, 0.06f);
+        // The pair stays clear of the frame rails (0.51 m out) and within the body's side (1.2 m).
+        EXPECT_GT(std::min(std::fabs(innerMin), std::fabs(innerMax)), 0.51f);
+        EXPECT_LE(std::max(std::fabs(outerMin), std::fabs(outerMax)), 1.22f);
+    }
+    for (const char* name : {"Wheel FL", "Wheel FR"}) {
+        auto* wheel = car.GetTransform().Find(name)->GetObject().GetComponent<game::Wheel>();
+        EXPECT_EQ(wheel->WheelView->Find("Tyre Inner"), nullptr) << name;
+    }
+    EXPECT_EQ(Logged.Errors(), 0);
 }
 
 // Each material slot draws a part of the mesh made for it: a renderer with more materials

@@ -75,6 +75,31 @@ TEST_F(PhoneHudPlacementTest, ThePhoneHudStaysInTheBottomCentreBand) {
     }
 }
 
+// The chase view frames the car in the middle fifth of the screen's width, above the dial:
+// the aid lamps (hand brake, ABS, traction control) keep out of that column, inside the band,
+// lit or not.
+TEST_F(PhoneHudPlacementTest, TheAidLampsKeepClearOfTheCarInTheMiddle) {
+    Runway();
+    engine::Transform& hud = BoundHud("prefabs/PlayerController_Mobile");
+    for (const engine::Vector2 screen : {engine::Vector2{1280, 720}, engine::Vector2{854, 480},
+                                         engine::Vector2{2400, 1080}, engine::Vector2{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + " x " + std::to_string(static_cast<int>(screen.y)));
+        engine::UiSystem::SetScreenSize(screen);
+        Next();
+        for (const char* lamp : {"Lamps/Handbrake Lamp", "Lamps/ABS Lamp", "Lamps/TCS Lamp"}) {
+            const engine::Transform* transform = hud.Find(lamp);
+            ASSERT_NE(transform, nullptr) << lamp;
+            const UiRect rect = transform->GetObject().GetComponent<engine::RectTransform>()->ScreenRect();
+            EXPECT_TRUE(rect.Max.x <= screen.x * 0.4f || rect.Min.x >= screen.x * 0.6f)
+                << lamp << " at x " << rect.Min.x << ".." << rect.Max.x;
+            EXPECT_TRUE(rect.Min.x >= screen.x * 0.3f && rect.Max.x <= screen.x * 0.7f && rect.Min.y >= 0.f &&
+                        rect.Max.y <= screen.y * 0.45f)
+                << lamp << " at (" << rect.Min.x << ", " << rect.Min.y << ")..(" << rect.Max.x << ", " << rect.Max.y
+                << ")";
+        }
+    }
+}
+
 TEST_F(PhoneHudPlacementTest, TheDesktopHudStaysInTheBottomRightCorner) {
     Runway();
     game::GameSettings::SetMobileOverride(false);
