@@ -11,6 +11,9 @@
 // (with GL, llvmpipe's threads too), the wall clock (each frame waits for the driver) and the
 // heap allocations of the frame (this program's operator new counts them; the driver's own
 // mallocs are not seen).
+// Each row draws with the render system's levels of detail and small-object culling; two more
+// rows draw Medium with every mesh whole and every renderer however small (detail:0), which is
+// what the frame cost before them, so the summary can print the ratio in one process.
 // A summary table follows the benchmark's own lines; run it as a fresh process:
 //   build/bench/FrameBenchmark
 #include <benchmark/benchmark.h>
@@ -120,10 +123,12 @@ struct Figures {
     double CarsSeen = 0;
     double MeanSpeed = 0; // km/h over the crowd at the end
     double Allocations = 0;
+    double Triangles = 0, ShadowTriangles = 0; // drawn per frame
 };
-// By level, back end (1: GL) and whether the crowd is ahead (1) or behind.
-std::map<std::tuple<int, int, int>, Figures>& Results() {
-    static std::map<std::tuple<int, int, int>, Figures> results;
+// By level, back end (1: GL), whether the crowd is ahead (1) or behind, and whether levels of
+// detail and small-object culling are on (1).
+std::map<std::tuple<int, int, int, int>, Figures>& Results() {
+    static std::map<std::tuple<int, int, int, int>, Figures> results;
     return results;
 }
 
@@ -131,6 +136,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool gl = state.range(1) != 0;
     const bool ahead = state.range(2) != 0;
+    const bool detail = state.range(3) != 0;
     bench::UseGameContent();
     if (!bench::UseQualityLevel(state, level)) return;
     const std::string levelName = engine::QualitySettings::Current().Name;
@@ -140,6 +146,12 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     engine::Scene* loaded = bench::LoadGameScene(state, "TestTrack");
     if (loaded == nullptr) return;
     engine::Scene& scene = *loaded;
+    auto& renderSystem = scene.Service<engine::RenderSystem>();
+    if (!detail) {
+        renderSystem.LevelsOfDetail = false;
+        renderSystem.SmallObjectPixels = 0;
+        renderSystem.SmallCasterPixels = 0;
+    }
     engine::Runtime& runtime = engine::Runtime::Get();
     const engine::SceneObject* player = scene.Find("Car");
     if (player == nullptr) {
@@ -150,7 +162,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     cars.push_back(const_cast<engine::SceneObject*>(player));
 
     for (int i = 0; i < WarmUpFrames; ++i) Frame(runtime, gl ? &window : nullptr);
-    std::vector<double> thread, process, wall, seen, allocations;
+    std::vector<double> thread, process, wall, seen, allocations, triangles, shadowTriangles;
     for (auto _ : state) {
         for (int i = 0; i < TimedFrames; ++i) {
             const double thread0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -159,6 +171,8 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
             const long allocations0 = testing_support::HeapAllocations();
             TimedFrame(runtime, gl ? &window : nullptr);
             allocations.push_back(static_cast<double>(testing_support::HeapAllocations() - allocations0));
+            triangles.push_back(renderSystem.Stats().Triangles);
+            shadowTriangles.push_back(renderSystem.Stats().ShadowTriangles);
             thread.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3);
             process.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3);
             wall.push_back((Seconds(CLOCK_MONOTONIC) - wall0) * 1e3);
@@ -172,8 +186,9 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
         if (const auto* body = car->GetComponent<engine::Rigidbody>()) speeds += glm::length(body->Velocity()) * 3.6;
     }
     Figures figures{levelName,         Median(thread), Median(process), Median(wall), Median(seen),
-                    speeds / static_cast<double>(cars.size()), Median(allocations)};
-    Results()[{level, gl ? 1 : 0, ahead ? 1 : 0}] = figures;
+                    speeds / static_cast<double>(cars.size()), Median(allocations), Median(triangles),
+                    Median(shadowTriangles)};
+    Results()[{level, gl ? 1 : 0, ahead ? 1 : 0, detail ? 1 : 0}] = figures;
     const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
     state.counters["thread_cpu_ms"] = figures.ThreadMs;
     state.counters["process_cpu_ms"] = figures.ProcessMs;
@@ -184,6 +199,10 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     state.counters["renderers"] = stats.Renderers;
     state.counters["visible_renderers"] = stats.VisibleRenderers;
     state.counters["particles"] = stats.Particles;
+    state.counters["triangles"] = figures.Triangles;
+    state.counters["shadow_triangles"] = figures.ShadowTriangles;
+    state.counters["coarse_renderers"] = stats.CoarseRenderers;
+    state.counters["small_culled"] = stats.SmallCulled;
 
     runtime.Reset();
     engine::RenderSystem::SetDefaultBackEnd(nullptr);
@@ -193,15 +212,23 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameWithCarsInView)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}, {1}})
-    ->ArgNames({"level", "gl", "ahead"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}, {1}, {1}})
+    ->ArgNames({"level", "gl", "ahead", "detail"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Medium with every mesh whole and nothing too small to draw: the frame before levels of detail.
+BENCHMARK(BM_FrameWithCarsInView)
+    ->Args({1, 1, 1, 0})
+    ->Args({1, 0, 1, 0})
+    ->ArgNames({"level", "gl", "ahead", "detail"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The same crowd behind the player's car: what 19 cars out of sight still cost.
 BENCHMARK(BM_FrameWithCarsInView)
-    ->Args({1, 0, 0})
-    ->ArgNames({"level", "gl", "ahead"})
+    ->Args({1, 0, 0, 1})
+    ->ArgNames({"level", "gl", "ahead", "detail"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -209,12 +236,25 @@ BENCHMARK(BM_FrameWithCarsInView)
 void PrintSummary() {
     std::printf("\nthe test track with %d cars in view, ms per frame (median of %d frames)\n", CarsInView,
                 TimedFrames);
-    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | allocations | CPU / goal\n");
+    std::printf(" level   | back end | crowd  | detail | main thread CPU | process CPU | wall   | cars seen | "
+                "triangles | shadow tri. | allocations | CPU / goal\n");
     for (const auto& [key, figures] : Results()) {
-        const auto [level, gl, ahead] = key;
-        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %11.0f | %.2f\n", figures.Level.c_str(),
-                    gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind", figures.ThreadMs, figures.ProcessMs,
-                    figures.WallMs, figures.CarsSeen, figures.Allocations, figures.ThreadMs / GoalMs);
+        const auto [level, gl, ahead, detail] = key;
+        std::printf(" %-7s | %-8s | %-6s | %-6s | %15.2f | %11.2f | %6.2f | %9.0f | %9.0f | %11.0f | %11.0f | %.2f\n",
+                    figures.Level.c_str(), gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind",
+                    detail != 0 ? "levels" : "whole", figures.ThreadMs, figures.ProcessMs, figures.WallMs,
+                    figures.CarsSeen, figures.Triangles, figures.ShadowTriangles, figures.Allocations,
+                    figures.ThreadMs / GoalMs);
+    }
+    const auto& results = Results();
+    const auto levels = results.find({1, 1, 1, 1});
+    const auto whole = results.find({1, 1, 1, 0});
+    if (levels != results.end() && whole != results.end() && levels->second.ThreadMs > 0) {
+        std::printf("Medium on GL: whole meshes over levels of detail and small-object culling: main thread %.2fx, "
+                    "process %.2fx, triangles %.2fx\n",
+                    whole->second.ThreadMs / levels->second.ThreadMs,
+                    whole->second.ProcessMs / std::max(levels->second.ProcessMs, 1e-9),
+                    whole->second.Triangles / std::max(levels->second.Triangles, 1.0));
     }
     std::printf("goal: at most %.0f ms of main-thread CPU per frame at Medium\n", GoalMs);
 }

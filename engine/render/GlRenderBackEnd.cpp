@@ -622,8 +622,18 @@ GlRenderBackEnd::GpuMesh* GlRenderBackEnd::Upload(const Mesh& mesh) {
     }
     _Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_Scratch.size() * sizeof(float)), _Scratch.data(),
                    GL_STATIC_DRAW);
-    _Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Triangles.size() * sizeof(std::uint32_t)),
-                   mesh.Triangles.data(), GL_STATIC_DRAW);
+    if (mesh.Lods.empty()) {
+        _Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Triangles.size() * sizeof(std::uint32_t)),
+                       mesh.Triangles.data(), GL_STATIC_DRAW);
+    } else {
+        // The drawn index list (Mesh::GetSubMesh with a level): the full triangles, then each level's.
+        _ScratchIndices.assign(mesh.Triangles.begin(), mesh.Triangles.end());
+        for (const MeshLod& lod : mesh.Lods) {
+            _ScratchIndices.insert(_ScratchIndices.end(), lod.Triangles.begin(), lod.Triangles.end());
+        }
+        _Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_ScratchIndices.size() * sizeof(std::uint32_t)),
+                       _ScratchIndices.data(), GL_STATIC_DRAW);
+    }
     gpu.Version = mesh.Version();
     return &gpu;
 }

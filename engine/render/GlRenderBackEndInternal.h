@@ -246,6 +246,7 @@ private:
     std::unordered_map<const Texture*, GpuTexture> _Textures;
     std::vector<float> _Scratch;
     std::vector<glm::vec3> _ScratchNormals;
+    std::vector<std::uint32_t> _ScratchIndices;
 };
 
 } // namespace engine

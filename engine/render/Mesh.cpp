@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -46,6 +47,27 @@ engine::SubMesh Mesh::GetSubMesh(int index) const {
     return {first, std::min(sub.Count, total - first)};
 }
 
+engine::SubMesh Mesh::GetSubMesh(int index, int level) const {
+    const engine::SubMesh full = GetSubMesh(index);
+    if (level <= 0 || static_cast<std::size_t>(level) > Lods.size()) return full;
+    std::size_t start = Triangles.size();
+    for (int i = 0; i + 1 < level; ++i) start += Lods[static_cast<std::size_t>(i)].Triangles.size();
+    const MeshLod& lod = Lods[static_cast<std::size_t>(level - 1)];
+    if (lod.SubMeshes.empty()) {
+        return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lod.Triangles.size())};
+    }
+    // Slots beyond the last sub-mesh draw the last one again, as in the full mesh.
+    const engine::SubMesh& sub =
+        lod.SubMeshes[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(lod.SubMeshes.size()) - 1))];
+    return {static_cast<std::uint32_t>(start + sub.First), sub.Count};
+}
+
+std::size_t Mesh::DrawnIndexCount() const {
+    std::size_t count = Triangles.size();
+    for (const MeshLod& lod : Lods) count += lod.Triangles.size();
+    return count;
+}
+
 std::unique_ptr<Mesh> Mesh::Clone() const {
     auto copy = std::make_unique<Mesh>();
     copy->Name = Name;
@@ -54,9 +76,11 @@ std::unique_ptr<Mesh> Mesh::Clone() const {
     copy->UV = UV;
     copy->Triangles = Triangles;
     copy->SubMeshes = SubMeshes;
+    copy->Lods = Lods;
     copy->Readable = Readable;
     copy->Binary = Binary;
     copy->_Bounds = _Bounds;
+    copy->_Written = _Written;
     return copy;
 }
 
@@ -76,6 +100,7 @@ void Mesh::LoadBinary(const std::string& where) {
     UV.clear();
     Triangles.clear();
     SubMeshes.clear();
+    Lods.clear();
 }
 
 void Mesh::OnLoaded() {
@@ -122,7 +147,42 @@ void Mesh::OnLoaded() {
                    " sub-mesh(es) are not whole triangles inside the " + std::to_string(total) +
                    " indices; they are dropped");
     }
+    CheckLods(where);
     RecalculateBounds();
+}
+
+void Mesh::CheckLods(const std::string& where) {
+    // A level that names a missing vertex or runs a sub-mesh past its own triangles would draw
+    // garbage: the levels from it on are dropped, since later ones rely on its error.
+    for (std::size_t i = 0; i < Lods.size(); ++i) {
+        const MeshLod& lod = Lods[i];
+        std::string what;
+        if (lod.Triangles.size() % 3 != 0) what = "is not whole triangles";
+        for (std::uint32_t index : lod.Triangles) {
+            if (index >= Vertices.size() && what.empty()) what = "names vertex " + std::to_string(index) + " of " +
+                                                                 std::to_string(Vertices.size());
+        }
+        if (lod.SubMeshes.size() != SubMeshes.size() && what.empty()) {
+            what = "has " + std::to_string(lod.SubMeshes.size()) + " sub-meshes where the mesh has " +
+                   std::to_string(SubMeshes.size());
+        }
+        const auto total = static_cast<std::uint32_t>(lod.Triangles.size());
+        for (const engine::SubMesh& sub : lod.SubMeshes) {
+            if ((sub.First % 3 != 0 || sub.Count % 3 != 0 || sub.First > total || sub.Count > total - sub.First) &&
+                what.empty()) {
+                what = "has a sub-mesh outside its " + std::to_string(total) + " indices";
+            }
+        }
+        if (!std::isfinite(lod.Error) || lod.Error < 0 || (i > 0 && lod.Error < Lods[i - 1].Error)) {
+            if (what.empty()) what = "has an error below the level before it or not a finite one";
+        }
+        if (!what.empty()) {
+            Log::Error(where + ": Lods/" + std::to_string(i) + ": the level " + what + "; it and the " +
+                       std::to_string(Lods.size() - i - 1) + " after it are dropped");
+            Lods.resize(i);
+            return;
+        }
+    }
 }
 
 } // namespace engine

@@ -7,7 +7,8 @@
 // clockwise as seen from that side in this left-handed world.
 //
 // JSON: {"type": "Mesh", "Vertices": [[x, y, z], ...], "Normals": [...], "UV": [[u, v], ...],
-//        "Triangles": [0, 1, 2, ...], "SubMeshes": [{"First": 0, "Count": 36}, ...]}
+//        "Triangles": [0, 1, 2, ...], "SubMeshes": [{"First": 0, "Count": 36}, ...],
+//        "Lods": [{"Error": 0.01, "Triangles": [...], "SubMeshes": [...]}, ...]}
 // or, for imported models, {"type": "Mesh", "Binary": "meshes/Sedan/Body.mesh"}: the arrays
 // come from that binary file (MeshFile.h), read through ContentFile like all content.
 #include <cstdint>
@@ -18,21 +19,10 @@
 #include "engine/core/Math.h"
 #include "engine/data/Asset.h"
 #include "engine/render/Bounds.h"
+#include "engine/render/MeshLod.h"
+#include "engine/render/SubMesh.h"
 
 namespace engine {
-
-// A run of Triangles drawn with one material slot.
-struct SubMesh {
-    std::uint32_t First = 0; // index into Triangles (a multiple of 3)
-    std::uint32_t Count = 0; // number of indices (a multiple of 3)
-
-    bool operator==(const SubMesh&) const = default;
-    template <class Builder>
-    static void Reflect(Builder& type) {
-        type.Field("First", &SubMesh::First);
-        type.Field("Count", &SubMesh::Count);
-    }
-};
 
 class Mesh : public Asset {
 public:
@@ -43,6 +33,9 @@ public:
     // Material slot i draws SubMeshes[i]; empty means one sub-mesh over all Triangles. Slots
     // beyond the last sub-mesh draw the last one again.
     std::vector<engine::SubMesh> SubMeshes;
+    // Coarser and coarser stand-ins over the same vertices (MeshLod.h), with growing errors;
+    // empty: the mesh is always drawn whole. Drawn only while LevelsApply().
+    std::vector<MeshLod> Lods;
     // Whether game code may read and write the arrays (deformation, centre points). A mesh
     // marked unreadable still holds its data; the flag states the designer's intent.
     bool Readable = true;
@@ -61,11 +54,24 @@ public:
     int SubMeshCount() const;
     // The index range of sub-mesh `index` (clamped to the last one), kept inside Triangles.
     engine::SubMesh GetSubMesh(int index) const;
+    // The same for level `level` (0: the full mesh, i: Lods[i - 1]) as a range of the drawn
+    // index list: Triangles, then each level's Triangles in turn (what a back end uploads).
+    // A level without a sub-mesh for the slot, or beyond the last level, gives the full range.
+    engine::SubMesh GetSubMesh(int index, int level) const;
+    // Indices in the drawn index list: Triangles and every level's.
+    std::size_t DrawnIndexCount() const;
 
     // Counts changes of the vertex data; starts at 0.
     std::uint64_t Version() const { return _Version; }
     // Announces that the arrays were written.
-    void MarkChanged() { ++_Version; }
+    void MarkChanged() {
+        ++_Version;
+        _Written = true;
+    }
+    // Whether a renderer may draw the levels: the mesh has some and its arrays were never
+    // written since (MarkChanged). A dented panel is drawn whole from its first dent on: a
+    // level keeps few vertices where a panel is flat, so it could lose a dent altogether.
+    bool LevelsApply() const { return !Lods.empty() && !_Written; }
 
     // A new mesh with the same data and bounds, owned by the caller and not by Resources.
     std::unique_ptr<Mesh> Clone() const;
@@ -82,6 +88,7 @@ public:
         type.Field("UV", &Mesh::UV);
         type.Field("Triangles", &Mesh::Triangles);
         type.Field("SubMeshes", &Mesh::SubMeshes);
+        type.Field("Lods", &Mesh::Lods);
         type.Field("Readable", &Mesh::Readable);
         type.Field("Binary", &Mesh::Binary);
     }
@@ -89,11 +96,14 @@ public:
 private:
     friend class MeshPatch; // grows the bounds by the vertices it moved instead of walking them all
 
+    // Drops, with one error line, a level that is not sound and every level after it.
+    void CheckLods(const std::string& where);
     // Replaces the arrays with the Binary file's, or empties them with one error line.
     void LoadBinary(const std::string& where);
 
     engine::Bounds _Bounds;
     std::uint64_t _Version = 0;
+    bool _Written = false; // MarkChanged was called (on this mesh or the one it was cloned from)
 };
 
 } // namespace engine

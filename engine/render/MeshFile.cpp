@@ -46,6 +46,71 @@ private:
     std::string_view _Bytes;
     std::size_t _At = 0;
 };
+bool SubMeshesFit(Reader& in, std::uint64_t count, std::uint64_t indexCount, std::vector<SubMesh>& out,
+                  const std::string& what, std::string& error) {
+    out.resize(count);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SubMesh& sub = out[i];
+        sub.First = in.U32();
+        sub.Count = in.U32();
+        if (sub.First % 3 != 0 || sub.Count % 3 != 0 || sub.First > indexCount || sub.Count > indexCount - sub.First) {
+            error = what + "sub-mesh " + std::to_string(i) + " (first " + std::to_string(sub.First) + ", count " +
+                    std::to_string(sub.Count) + ") is not whole triangles inside the " +
+                    std::to_string(indexCount) + " indices";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The levels after the sub-meshes: a count, then per level its error, index and sub-mesh
+// counts, indices and sub-meshes; nothing may follow the last.
+bool DecodeLods(Reader& in, std::uint64_t vertexCount, std::uint64_t subMeshCount, std::vector<MeshLod>& levels,
+                std::string& error) {
+    const std::uint32_t count = in.U32();
+    for (std::uint32_t level = 0; level < count; ++level) {
+        const std::string what = "level " + std::to_string(level) + ": ";
+        if (in.Left() < 12) {
+            error = what + "truncated: " + std::to_string(in.Left()) + " bytes where its header needs 12";
+            return false;
+        }
+        MeshLod& lod = levels.emplace_back();
+        lod.Error = in.F32();
+        const std::uint64_t indexCount = in.U32();
+        const std::uint64_t levelSubMeshes = in.U32();
+        if (!std::isfinite(lod.Error) || lod.Error < 0 || (level > 0 && lod.Error < levels[level - 1].Error)) {
+            error = what + "error " + std::to_string(lod.Error) + " is not finite, or below the level before";
+            return false;
+        }
+        if (indexCount % 3 != 0 || levelSubMeshes != subMeshCount) {
+            error = what + std::to_string(indexCount) + " indices and " + std::to_string(levelSubMeshes) +
+                    " sub-meshes are not whole triangles in the mesh's " + std::to_string(subMeshCount) +
+                    " sub-meshes";
+            return false;
+        }
+        if (in.Left() < indexCount * 4 + levelSubMeshes * 8) {
+            error = what + "truncated: " + std::to_string(in.Left()) + " bytes where it announces " +
+                    std::to_string(indexCount * 4 + levelSubMeshes * 8);
+            return false;
+        }
+        lod.Triangles.resize(indexCount);
+        for (std::size_t i = 0; i < lod.Triangles.size(); ++i) {
+            lod.Triangles[i] = in.U32();
+            if (lod.Triangles[i] >= vertexCount) {
+                error = what + "index " + std::to_string(i) + " names vertex " + std::to_string(lod.Triangles[i]) +
+                        " of " + std::to_string(vertexCount);
+                return false;
+            }
+        }
+        if (!SubMeshesFit(in, levelSubMeshes, indexCount, lod.SubMeshes, what, error)) return false;
+    }
+    if (in.Left() != 0) {
+        error = "trailing bytes: " + std::to_string(in.Left()) + " after the last level";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string MeshFile::Encode(const Mesh& mesh) {
@@ -57,7 +122,8 @@ std::string MeshFile::Encode(const Mesh& mesh) {
     AppendU32(out, static_cast<std::uint32_t>(mesh.Vertices.size()));
     AppendU32(out, static_cast<std::uint32_t>(mesh.Triangles.size()));
     AppendU32(out, static_cast<std::uint32_t>(mesh.SubMeshes.size()));
-    AppendU32(out, (normals ? HasNormals : 0u) | (uv ? HasUV : 0u));
+    const bool lods = !mesh.Lods.empty();
+    AppendU32(out, (normals ? HasNormals : 0u) | (uv ? HasUV : 0u) | (lods ? HasLods : 0u));
     AppendU32(out, 0);
     for (const Vector3& v : mesh.Vertices) AppendFloats(out, &v.x, 3);
     if (normals) {
@@ -70,6 +136,18 @@ std::string MeshFile::Encode(const Mesh& mesh) {
     for (const SubMesh& sub : mesh.SubMeshes) {
         AppendU32(out, sub.First);
         AppendU32(out, sub.Count);
+    }
+    if (!lods) return out;
+    AppendU32(out, static_cast<std::uint32_t>(mesh.Lods.size()));
+    for (const MeshLod& lod : mesh.Lods) {
+        AppendFloats(out, &lod.Error, 1);
+        AppendU32(out, static_cast<std::uint32_t>(lod.Triangles.size()));
+        AppendU32(out, static_cast<std::uint32_t>(lod.SubMeshes.size()));
+        for (std::uint32_t index : lod.Triangles) AppendU32(out, index);
+        for (const SubMesh& sub : lod.SubMeshes) {
+            AppendU32(out, sub.First);
+            AppendU32(out, sub.Count);
+        }
     }
     return out;
 }
@@ -90,7 +168,7 @@ bool MeshFile::Decode(std::string_view bytes, Mesh& mesh, std::string& error) {
     const std::uint64_t subMeshCount = in.U32();
     const std::uint32_t flags = in.U32();
     const std::uint32_t reserved = in.U32();
-    if ((flags & ~(HasNormals | HasUV)) != 0 || reserved != 0) {
+    if ((flags & ~(HasNormals | HasUV | HasLods)) != 0 || reserved != 0) {
         error = "unknown flags " + std::to_string(flags) + " or reserved word " + std::to_string(reserved);
         return false;
     }
@@ -100,11 +178,14 @@ bool MeshFile::Decode(std::string_view bytes, Mesh& mesh, std::string& error) {
     }
     const std::uint64_t floatsPerVertex = 3 + ((flags & HasNormals) ? 3 : 0) + ((flags & HasUV) ? 2 : 0);
     const std::uint64_t expected = vertexCount * floatsPerVertex * 4 + indexCount * 4 + subMeshCount * 8;
-    if (in.Left() != expected) {
-        error = std::string(in.Left() < expected ? "truncated" : "trailing bytes") + ": " +
-                std::to_string(in.Left()) + " bytes of data where the header announces " + std::to_string(expected);
-        return false;
-    }
+    const bool lods = (flags & HasLods) != 0;
+    // With levels, the levels' own sizes follow the sub-meshes and are checked there.
+    const std::uint64_t needed = expected + (lods ? 4 : 0);
+    if (lods ? in.Left() < needed : in.Left() != expected) {
+        error = std::string(in.Left() < needed ? "truncated" : "trailing bytes") + ": " +
+                std::to_string(in.Left()) + " bytes of data where the header announces " + std::to_string(needed) +
+                (lods ? " or more" : "");
+        return false;    }
     std::vector<Vector3> vertices(vertexCount);
     std::vector<Vector3> normals((flags & HasNormals) ? vertexCount : 0);
     std::vector<Vector2> uv((flags & HasUV) ? vertexCount : 0);
@@ -134,23 +215,16 @@ bool MeshFile::Decode(std::string_view bytes, Mesh& mesh, std::string& error) {
             return false;
         }
     }
-    std::vector<SubMesh> subMeshes(subMeshCount);
-    for (std::size_t i = 0; i < subMeshes.size(); ++i) {
-        SubMesh& sub = subMeshes[i];
-        sub.First = in.U32();
-        sub.Count = in.U32();
-        if (sub.First % 3 != 0 || sub.Count % 3 != 0 || sub.First > indexCount || sub.Count > indexCount - sub.First) {
-            error = "sub-mesh " + std::to_string(i) + " (first " + std::to_string(sub.First) + ", count " +
-                    std::to_string(sub.Count) + ") is not whole triangles inside the " +
-                    std::to_string(indexCount) + " indices";
-            return false;
-        }
-    }
+    std::vector<SubMesh> subMeshes;
+    if (!SubMeshesFit(in, subMeshCount, indexCount, subMeshes, "", error)) return false;
+    std::vector<MeshLod> levels;
+    if (lods && !DecodeLods(in, vertexCount, subMeshCount, levels, error)) return false;
     mesh.Vertices = std::move(vertices);
     mesh.Normals = std::move(normals);
     mesh.UV = std::move(uv);
     mesh.Triangles = std::move(triangles);
     mesh.SubMeshes = std::move(subMeshes);
+    mesh.Lods = std::move(levels);
     return true;
 }
 

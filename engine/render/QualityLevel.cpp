@@ -30,6 +30,7 @@ void QualityLevel::CheckLoaded(LoadCheck& check) {
     Range(check, "RenderScale", RenderScale, 0.25f, 1.f);
     Range(check, "ShadowFilter", ShadowFilter, 1, 16);
     Range(check, "MsaaSamples", MsaaSamples, 0, 8);
+    Range(check, "LodPixelError", LodPixelError, 0.f, 16.f);
     if (ReflectionSize != 0) Range(check, "ReflectionSize", ReflectionSize, 8, 512);
 }
 

@@ -16,6 +16,7 @@ struct QualityLevel {
     int ShadowFilter = 8;        // depth comparisons a shadowed pixel averages (soft edges), 1..16
     int MsaaSamples = 4;         // samples a pixel of the 3D views, 0 or 1: no anti-aliasing; 0..8
     int ReflectionSize = 128;    // texels a side of the sky's reflection cube, 0: no reflections; 0 or 8..512
+    float LodPixelError = 1;     // pixels a coarser level of a mesh may stray on screen, 0: always full; 0..16
 
     // Out-of-range values give one error line each and are clamped into their range.
     void CheckLoaded(LoadCheck& check);
@@ -30,6 +31,7 @@ struct QualityLevel {
         type.Field("ShadowFilter", &QualityLevel::ShadowFilter);
         type.Field("MsaaSamples", &QualityLevel::MsaaSamples);
         type.Field("ReflectionSize", &QualityLevel::ReflectionSize);
+        type.Field("LodPixelError", &QualityLevel::LodPixelError);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LevelOfDetail.h"
 #include "engine/render/Light.h"
 #include "engine/render/LightReachInternal.h"
 #include "engine/render/MeshRenderer.h"
@@ -26,6 +27,12 @@ constexpr float ShadowCasterReach = 200.f; // m towards the sun beyond the view,
 // swings open).
 constexpr float GroupMargin = 0.5f; // m
 constexpr float GroupMarginShare = 0.1f;
+
+// The distance from the eye to the nearest point of the box (0 inside it): a large mesh's
+// nearest part is what shows its level's error most.
+float NearestDistance(const Vector3& eye, const Bounds& bounds) {
+    return glm::distance(eye, glm::clamp(eye, bounds.Min, bounds.Max));
+}
 
 Vector3 RgbTimes(const Color& color, float scale) { return Vector3(color.r, color.g, color.b) * scale; }
 
@@ -259,24 +266,40 @@ void RenderSystem::BuildView(Camera& camera, int width, int height) {
         const Bounds bounds = renderer->Bounds();
         if (collect) _Groups[static_cast<std::size_t>(group)].Seen.Encapsulate(bounds);
         if ((collect && !mask.Contains(renderer->GetObject().Layer())) || !frustum.Intersects(bounds)) continue;
+        const float distance = glm::distance(eye, bounds.Center());
+        // A few pixels across (a lamp, a nut, a mirror far off) do not show: not drawn, not seen.
+        if (LevelOfDetail::TooSmall(glm::length(bounds.Extents()),
+                                    LevelOfDetail::PixelsPerMetre(view.Projection, rect.w, distance),
+                                    SmallObjectPixels)) {
+            ++_Stats.SmallCulled;
+            continue;
+        }
         if (renderer->_VisibleFrame != _Frame) ++_Stats.VisibleRenderers;
         renderer->_VisibleFrame = _Frame;
-        const float distance = glm::distance(eye, bounds.Center());
         const glm::mat4* world = &renderer->GetTransform().LocalToWorldMatrix();
+        const int level = !mesh->LevelsApply() || !LevelsOfDetail
+                              ? 0
+                              : LevelOfDetail::Pick(*mesh,
+                                                    LevelOfDetail::PixelsPerMetre(view.Projection, rect.w,
+                                                                                  NearestDistance(eye, bounds)) *
+                                                        LevelOfDetail::MaxScale(*world),
+                                                    QualitySettings::Current().LodPixelError);
+        if (level > 0) ++_Stats.CoarseRenderers;
         const MaterialPropertyBlock* block = renderer->PropertyBlock();
         const std::uint32_t lights = anyLights ? LightMaskOf(record, bounds) : 0u;
         const std::size_t slots = renderer->SharedMaterials.size();
         if (slots == 0) {
             _Opaque.push_back(
-                {mesh, mesh->GetSubMesh(0), &DefaultMaterial, block, world, distance, renderer->ReceiveShadows, lights,
+                {mesh, mesh->GetSubMesh(0, level), &DefaultMaterial, block, world, distance, renderer->ReceiveShadows, lights,
                  bounds});
             continue;
         }
         for (std::size_t slot = 0; slot < slots; ++slot) {
             const Material* material = renderer->SharedMaterials[slot].Get();
             if (material == nullptr) continue;
-            const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot));
+            const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot), level);
             if (range.Count == 0) continue;
+            _Stats.Triangles += static_cast<int>(range.Count / 3);
             const DrawItem item{mesh,     range, material, block, world, distance, renderer->ReceiveShadows, lights,
                                 bounds};
             (material->Transparent ? _Transparent : _Opaque).push_back(item);
@@ -527,7 +550,8 @@ void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera,
     const Vector3 farCorner(tanX * farDistance, tanY * farDistance, farDistance);
     const float radius = glm::length(farCorner - Vector3(0, 0, middle));
     const Transform& eye = camera.GetTransform();
-    const Vector3 center = eye.Position() + eye.Forward() * middle;
+    const Vector3 eyePosition = eye.Position();
+    const Vector3 center = eyePosition + eye.Forward() * middle;
 
     const Vector3 direction = glm::normalize(sun.Direction);
     const Vector3 up = std::abs(direction.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
@@ -556,14 +580,25 @@ void RenderSystem::GatherShadowCasters(ViewRecord& record, const Camera& camera,
         if (mesh == nullptr || mesh->Triangles.empty()) continue;
         const Bounds bounds = renderer->Bounds();
         if (!volume.Intersects(bounds)) continue;
+        // A small part's shadow is as small as it is: far from the eye it is not cast.
+        if (LevelOfDetail::TooSmall(glm::length(bounds.Extents()),
+                                    LevelOfDetail::PixelsPerMetre(record.View.Projection, record.View.Viewport.w,
+                                                                  glm::distance(eyePosition, bounds.Center())),
+                                    SmallCasterPixels)) {
+            continue;
+        }
         const glm::mat4* world = &renderer->GetTransform().LocalToWorldMatrix();
+        // The map cannot show what is finer than its texels: the coarsest level within half one.
+        const int level =
+            !mesh->LevelsApply() || !LevelsOfDetail ? 0 : LevelOfDetail::Pick(*mesh, LevelOfDetail::MaxScale(*world) / texel, 0.5f);
         const std::size_t slots = std::max<std::size_t>(renderer->SharedMaterials.size(), 1);
         for (std::size_t slot = 0; slot < slots; ++slot) {
             const Material* material =
                 renderer->SharedMaterials.empty() ? &DefaultMaterial : renderer->SharedMaterials[slot].Get();
             if (material == nullptr || material->Transparent) continue;
-            const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot));
+            const SubMesh range = mesh->GetSubMesh(static_cast<int>(slot), level);
             if (range.Count == 0) continue;
+            _Stats.ShadowTriangles += static_cast<int>(range.Count / 3);
             _Casters.push_back({mesh, range, material, nullptr, world, 0.f, false});
         }
     }

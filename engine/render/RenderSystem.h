@@ -9,7 +9,9 @@
 //      this frame; the mesh renderers of one scene root that holds several, such as a
 //      vehicle and its parts, are first tested as a block, see CullGroup), picks the sun
 //      and up to MaxLocalLights point and spot lights, marks on each item the lights whose
-//      range reaches its bounds (so a surface pays only for the lamps near it), sorts opaque
+//      range reaches its bounds (so a surface pays only for the lamps near it), leaves out
+//      what is too small on screen to show and picks each mesh's level of detail from its
+//      size on screen (LevelOfDetail.h; the shadow map from its texel size), sorts opaque
 //      items front to back and transparent ones back to front, and gathers the sun's shadow
 //      casters;
 //   3. packs the vertices of visible particles and trails once for all cameras;
@@ -53,6 +55,10 @@ struct RenderStats {
     int VisibleRenderers = 0; // mesh renderers seen by at least one camera
     int DrawItems = 0;        // opaque and transparent items, summed over cameras
     int ShadowCasters = 0;    // summed over cameras
+    int Triangles = 0;        // in the opaque and transparent items, summed over cameras
+    int ShadowTriangles = 0;  // in the shadow casters, summed over cameras
+    int CoarseRenderers = 0;  // drawn at a coarser level than their full mesh, summed over cameras
+    int SmallCulled = 0;      // in a view but too small on screen to be drawn, summed over cameras
     int Lights = 0;           // point and spot lights used, summed over cameras
     int Particles = 0;        // live particles
     int ParticlesDrawn = 0;   // packed for drawing
@@ -87,6 +93,13 @@ public:
     SkyConfig Sky;
     bool ShadowsEnabled = true; // false drops the sun shadow whatever the lights and quality say
     Material DefaultMaterial;   // drawn for mesh renderers without any material
+    // A mesh renderer whose bounds cover fewer pixels than SmallObjectPixels across in a view
+    // is not drawn there (nor counted as visible); one under SmallCasterPixels in the view casts
+    // no shadow. 0 draws everything.
+    float SmallObjectPixels = 3;
+    float SmallCasterPixels = 10;
+    // False: every mesh is drawn whole, whatever its levels and the quality level say.
+    bool LevelsOfDetail = true;
 
     // Raised once per frame after the 3D views; fill the batch to draw over them.
     Event<OverlayBatch&> OnOverlay;

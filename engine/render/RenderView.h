@@ -25,7 +25,7 @@ class MaterialPropertyBlock;
 // One sub-mesh of one renderer with one material.
 struct DrawItem {
     const engine::Mesh* Mesh = nullptr;
-    engine::SubMesh Range; // indices into Mesh->Triangles
+    engine::SubMesh Range; // into the mesh's drawn index list (Mesh::GetSubMesh with a level)
     const engine::Material* Material = nullptr;
     const MaterialPropertyBlock* Block = nullptr; // null: no overrides
     const glm::mat4* World = nullptr;             // local to world

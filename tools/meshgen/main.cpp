@@ -1,9 +1,9 @@
 // Writes the game's simple meshes (made by MeshBuilder) as mesh assets into a content
 // folder at build time, so scenes and prefabs can name them ("meshes/Box") and nothing
 // large is kept in the repository; and the truck's model (TruckModel) as binary meshes
-// under meshes/Truck/, each with the asset naming it ("meshes/Truck/Cab"); and, given the
-// source content folder, the car's dashboard top fitted to its imported windscreen
-// (meshes/DashboardTop).
+// under meshes/Truck/ with their coarser levels of detail, each with the asset naming it
+// ("meshes/Truck/Cab"); and, given the source content folder, the car's dashboard top fitted
+// to its imported windscreen (meshes/DashboardTop).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +19,7 @@
 #include "engine/render/RenderTypes.h"
 #include "tools/meshgen/DashboardTop.h"
 #include "tools/meshgen/TruckModel.h"
+#include "tools/meshlod/MeshLodBuilder.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path truck = folder / "Truck";
     std::filesystem::create_directories(truck);
     for (const tools::TruckModel::Part& part : tools::TruckModel::Parts()) {
+        meshlod::AddLevels(*part.Mesh);
         WriteFile(truck / (part.Name + ".mesh"), engine::MeshFile::Encode(*part.Mesh));
         WriteFile(truck / (part.Name + ".json"),
                   "{\"type\": \"Mesh\", \"Binary\": \"meshes/Truck/" + part.Name + ".mesh\"}\n");

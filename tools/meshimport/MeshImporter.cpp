@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <assimp/Importer.hpp>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/MeshFile.h"
+#include "tools/meshlod/MeshLodBuilder.h"
 
 namespace meshimport {
 namespace {
@@ -344,6 +347,7 @@ std::vector<ImportedPart> MeshImporter::Import(const ImportMapping& mapping, con
         }
         if (mesh.SubMeshes.size() == 1) mesh.SubMeshes.clear();
         mesh.RecalculateBounds();
+        meshlod::AddLevels(mesh);
         parts.push_back(std::move(part));
     }
     return parts;
@@ -364,6 +368,43 @@ bool MeshImporter::WriteParts(const ImportMapping& mapping, const std::vector<Im
             error = (folder / part.Name).string() + ": cannot be written";
             return false;
         }
+    }
+    return true;
+}
+
+} // namespace meshimport
+
+namespace meshimport {
+
+bool MeshImporter::AddLevelsToFolder(const std::filesystem::path& folder, std::vector<std::string>& report,
+                                     std::string& error) {
+    std::vector<std::filesystem::path> files;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+        if (entry.path().extension() == ".mesh") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    if (code || files.empty()) {
+        error = folder.string() + ": " + (code ? code.message() : std::string("no .mesh files"));
+        return false;
+    }
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        engine::Mesh mesh;
+        if (!engine::MeshFile::Decode(bytes, mesh, error)) {
+            error = file.string() + ": " + error;
+            return false;
+        }
+        meshlod::AddLevels(mesh);
+        std::string line = file.filename().string() + ": " + std::to_string(mesh.Triangles.size() / 3) + " triangles";
+        for (const engine::MeshLod& lod : mesh.Lods) {
+            char level[64];
+            std::snprintf(level, sizeof level, ", %zu (%.1f mm)", lod.Triangles.size() / 3, lod.Error * 1000.f);
+            line += level;
+        }
+        report.push_back(line);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << engine::MeshFile::Encode(mesh);
     }
     return true;
 }

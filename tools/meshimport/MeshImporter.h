@@ -2,8 +2,8 @@
 // Converts a model file (anything assimp reads: OBJ, glTF, ...) into the game's meshes. The
 // model's sub-meshes are grouped into the parts named by a mapping (ImportMapping), moved into
 // the game's frame (left-handed, +Y up, +Z forward, metres), expressed about each part's origin,
-// simplified to the part's vertex budget and written in the binary mesh format, each with the
-// small JSON asset that names it.
+// simplified to the part's vertex budget, given coarser levels of detail and written in the
+// binary mesh format, each with the small JSON asset that names it.
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -67,6 +67,13 @@ public:
     // Writes each part as <contentFolder>/<OutputFolder>/<Name>.mesh and its .json asset.
     static bool WriteParts(const ImportMapping& mapping, const std::vector<ImportedPart>& parts,
                            const std::filesystem::path& contentFolder, std::string& error);
+
+    // Gives every binary mesh in `folder` new levels of detail (meshlod::AddLevels), leaving
+    // its vertices, triangles and sub-meshes as they are, so committed meshes gain levels
+    // without their model; one line per file in `report` (its triangles, each level's, and
+    // the level's error). False with the reason in `error` for an unreadable or bad file.
+    static bool AddLevelsToFolder(const std::filesystem::path& folder, std::vector<std::string>& report,
+                                  std::string& error);
 };
 
 } // namespace meshimport

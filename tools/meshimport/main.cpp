@@ -1,9 +1,11 @@
 // meshimport MAPPING MODEL CONTENT_DIR: converts a model into the game's meshes (see
-// MeshImporter.h). meshimport --list MODEL prints the model's sub-mesh names to map.
+// MeshImporter.h). meshimport --list MODEL prints the model's sub-mesh names to map;
+// meshimport --levels FOLDER gives the binary meshes in FOLDER new levels of detail.
 // A designer's step, run by hand when a model or its mapping changes; its output is
 // committed, so the build needs neither the model nor this tool.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/meshimport/MeshImporter.h"
 
@@ -18,8 +20,18 @@ int main(int argc, char** argv) {
         for (const auto& name : names) std::printf("%s\n", name.c_str());
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--levels") {
+        std::vector<std::string> report;
+        if (!meshimport::MeshImporter::AddLevelsToFolder(argv[2], report, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        for (const auto& line : report) std::printf("%s\n", line.c_str());
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: meshimport MAPPING.json MODEL CONTENT_DIR | meshimport --list MODEL\n");
+        std::fprintf(stderr, "usage: meshimport MAPPING.json MODEL CONTENT_DIR | meshimport --list MODEL | "
+                             "meshimport --levels FOLDER\n");
         return 2;
     }
     const auto mapping = meshimport::ImportMapping::Load(argv[1], error);

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"TruncatedData", [](std::string& b) { b.resize(b.size() - 1); }, "truncated"},
                     BadFile{"TrailingBytes", [](std::string& b) { b += "xx"; }, "trailing bytes"},
                     BadFile{"HugeVertexCount", [](std::string& b) { PutU32(b, 8, 0xffffffffu); }, "truncated"},
-                    BadFile{"UnknownFlag", [](std::string& b) { PutU32(b, 20, 7); }, "unknown flags"},
+                    BadFile{"UnknownFlag", [](std::string& b) { PutU32(b, 20, 11); }, "unknown flags"},
                     BadFile{"ReservedWord", [](std::string& b) { PutU32(b, 24, 1); }, "reserved"},
                     BadFile{"PartTriangle", [](std::string& b) { PutU32(b, 12, 8); }, "whole number of triangles"},
                     BadFile{"IndexBeyondVertices", [](std::string& b) { PutU32(b, 188 + 4 * 4, 5); },
@@ -109,6 +109,73 @@ INSTANTIATE_TEST_SUITE_P(
                             "vertex 0 is not a finite position"},
                     BadFile{"SubMeshOutside", [](std::string& b) { PutU32(b, 224 + 12, 6); }, "sub-mesh 1"},
                     BadFile{"SubMeshUneven", [](std::string& b) { PutU32(b, 224, 1); }, "sub-mesh 0"}),
+    [](const testing::TestParamInfo<BadFile>& info) { return info.param.Name; });
+
+// TwoPartMesh with two coarser levels over its vertices.
+std::unique_ptr<engine::Mesh> MeshWithLevels() {
+    auto mesh = TwoPartMesh();
+    mesh->Lods.push_back({0.01f, {0, 1, 2, 2, 3, 4}, {{0, 3}, {3, 3}}});
+    mesh->Lods.push_back({0.05f, {0, 2, 4}, {{0, 3}, {3, 0}}});
+    return mesh;
+}
+
+TEST(MeshFileTest, LevelsOfDetailRoundTripAfterTheSubMeshes) {
+    const auto original = MeshWithLevels();
+    const std::string bytes = engine::MeshFile::Encode(*original);
+    // The mesh as before, a level count, then per level 12 bytes of header, its indices and
+    // its two sub-meshes.
+    EXPECT_EQ(bytes.size(), 240u + 4 + (12 + 6 * 4 + 16) + (12 + 3 * 4 + 16));
+    engine::Mesh loaded;
+    std::string error;
+    ASSERT_TRUE(engine::MeshFile::Decode(bytes, loaded, error)) << error;
+    ASSERT_EQ(loaded.Lods.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(loaded.Lods[i].Error, original->Lods[i].Error);
+        EXPECT_EQ(loaded.Lods[i].Triangles, original->Lods[i].Triangles);
+        EXPECT_EQ(loaded.Lods[i].SubMeshes, original->Lods[i].SubMeshes);
+    }
+    EXPECT_EQ(loaded.Triangles, original->Triangles);
+    // The drawn index list: the full triangles, then each level's in turn.
+    EXPECT_EQ(loaded.DrawnIndexCount(), 9u + 6 + 3);
+    EXPECT_EQ(loaded.GetSubMesh(1, 0), (engine::SubMesh{6, 3}));
+    EXPECT_EQ(loaded.GetSubMesh(1, 1), (engine::SubMesh{9 + 3, 3}));
+    EXPECT_EQ(loaded.GetSubMesh(0, 2), (engine::SubMesh{9 + 6, 3}));
+    EXPECT_EQ(loaded.GetSubMesh(0, 3), (engine::SubMesh{0, 6})); // past the last level: the full mesh
+}
+
+class MeshFileBadLevelTest : public testing::TestWithParam<BadFile> {};
+
+TEST_P(MeshFileBadLevelTest, IsRejectedWholeWithItsReason) {
+    std::string bytes = engine::MeshFile::Encode(*MeshWithLevels());
+    GetParam().Spoil(bytes);
+    engine::Mesh mesh;
+    std::string error;
+    EXPECT_FALSE(engine::MeshFile::Decode(bytes, mesh, error));
+    EXPECT_NE(error.find(GetParam().Reason), std::string::npos) << error;
+    EXPECT_TRUE(mesh.Vertices.empty());
+    EXPECT_TRUE(mesh.Lods.empty());
+}
+
+// Offsets: level count 240; level 0 error 244, index count 248, sub-mesh count 252, indices
+// from 256, sub-meshes from 280; level 1 error 296, index count 300, indices from 308.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeshFileBadLevelTest,
+    testing::Values(BadFile{"NoLevelCount", [](std::string& b) { b.resize(240); }, "truncated"},
+                    BadFile{"MoreLevelsThanThere", [](std::string& b) { PutU32(b, 240, 3); }, "level 2: truncated"},
+                    BadFile{"FewerLevelsThanThere", [](std::string& b) { PutU32(b, 240, 1); }, "trailing bytes"},
+                    BadFile{"IndexBeyondVertices", [](std::string& b) { PutU32(b, 308 + 4, 9); },
+                            "level 1: index 1 names vertex 9 of 5"},
+                    BadFile{"OtherSubMeshCount", [](std::string& b) { PutU32(b, 252, 1); }, "level 0: "},
+                    BadFile{"SubMeshOutside", [](std::string& b) { PutU32(b, 280 + 8, 3 * 3); }, "level 0: sub-mesh 1"},
+                    BadFile{"ErrorFallsBack",
+                            [](std::string& b) {
+                                const float smaller = 0.001f;
+                                std::uint32_t bits = 0;
+                                std::memcpy(&bits, &smaller, 4);
+                                PutU32(b, 296, bits);
+                            },
+                            "level 1: error"},
+                    BadFile{"TrailingBytes", [](std::string& b) { b += "xxxx"; }, "trailing bytes"}),
     [](const testing::TestParamInfo<BadFile>& info) { return info.param.Name; });
 
 // Seeded random damage (bytes overwritten, the file cut short) never crashes the decoder: it

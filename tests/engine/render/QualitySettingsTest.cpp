@@ -156,6 +156,22 @@ TEST_F(QualitySettingsTest, FilterSamplesAndReflectionSizeLoadAndAreClampedIntoT
               1);
 }
 
+TEST_F(QualitySettingsTest, LevelOfDetailPixelsLoadAndAreClampedIntoTheirRange) {
+    gametest::TempContent content;
+    content.Write("settings/QualitySettings", R"({"type": "QualitySettings", "Levels": [
+        {"Name": "Whole", "LodPixelError": 0}, {"Name": "Coarse", "LodPixelError": 4},
+        {"Name": "Below", "LodPixelError": -1}, {"Name": "Above", "LodPixelError": 100}, {"Name": "Unset"}]})");
+    ASSERT_EQ(QualitySettings::LevelCount(), 5);
+    const float expected[] = {0.f, 4.f, 0.f, 16.f, QualityLevel{}.LodPixelError};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(QualitySettings::All()[i].LodPixelError, expected[i]) << QualitySettings::All()[i].Name;
+    }
+    EXPECT_EQ(Logged.Errors(), 2);
+    EXPECT_EQ(Logged.CountContaining(engine::LogLevel::Error,
+                                     "settings/QualitySettings: /Levels/3/LodPixelError: 100 is outside 0..16; using 16"),
+              1);
+}
+
 TEST_F(QualitySettingsTest, TheRenderSystemTakesTheShadowAndScaleOfTheCurrentLevel) {
     QualityBackEnd backEnd;
     const std::unique_ptr<engine::Mesh> cube = DrawBoxInTheSun(backEnd);

@@ -11,6 +11,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullRenderBackEnd.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "tests/fixtures/RuntimeFixture.h"
@@ -28,6 +29,7 @@ public:
         bool HasSun = false;
         bool HasShadow = false;
         int Casters = 0;
+        std::vector<engine::DrawItem> CasterItems;
         glm::ivec4 Viewport{0};
         int Particles = 0;
     };
@@ -40,6 +42,7 @@ public:
         copy.HasSun = view.Sun != nullptr;
         copy.HasShadow = view.Shadow != nullptr;
         copy.Casters = view.Shadow ? static_cast<int>(view.Shadow->Casters.size()) : 0;
+        if (view.Shadow) copy.CasterItems.assign(view.Shadow->Casters.begin(), view.Shadow->Casters.end());
         copy.Viewport = view.Viewport;
         for (const engine::EffectBatch& batch : view.Particles) copy.Particles += static_cast<int>(batch.Count);
         Views.push_back(std::move(copy));
@@ -399,3 +402,106 @@ TEST_F(RenderSystemTest, EffectsSimulateUnseenButArePackedOnlyWhenSeen) {
 }
 
 } // namespace
+
+namespace {
+
+// The drawn item of `renderer` in `items`, or null.
+const engine::DrawItem* ItemOf(const std::vector<engine::DrawItem>& items, const engine::MeshRenderer& renderer) {
+    for (const engine::DrawItem& item : items) {
+        if (item.World == &renderer.GetTransform().LocalToWorldMatrix()) return &item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A mesh with two coarser levels (1 cm and 5 cm off) is drawn at the coarsest whose error
+// stays within the quality level's pixels on screen, measured from its nearest point; the
+// shadow map takes the coarsest within half its texel; without levels everything is whole.
+TEST_F(RenderSystemTest, EachRendererDrawsTheLevelItsSizeOnScreenAllows) {
+    Cube->Lods.push_back({0.01f, {Cube->Triangles.begin(), Cube->Triangles.begin() + 18}, {}});
+    Cube->Lods.push_back({0.05f, {Cube->Triangles.begin(), Cube->Triangles.begin() + 6}, {}});
+    ASSERT_EQ(engine::QualitySettings::Current().LodPixelError, 1.f);
+    AddCamera({0, 0, 0});
+    engine::Light& sun = AddLight(engine::LightType::Directional, {0, 0, 0});
+    sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
+    sun.Shadows = true;
+    // 60 degrees over 720 pixels: 624 pixels a metre at 1 m; 1 cm is a pixel from 6.2 m on,
+    // 5 cm from 31 m on (the cube's near face is 0.5 m nearer than its centre).
+    struct Case {
+        float Distance; // m to the cube's centre
+        int Level;
+    };
+    const Case cases[] = {{3.f, 0}, {6.f, 0}, {7.5f, 1}, {30.f, 1}, {33.f, 2}, {50.f, 2}};
+    std::vector<engine::MeshRenderer*> renderers;
+    for (const Case& c : cases) renderers.push_back(&AddCube({0, 0, c.Distance}));
+    Frames(1);
+    const auto& view = BackEnd.Views.at(0);
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const engine::DrawItem* item = ItemOf(view.Opaque, *renderers[i]);
+        ASSERT_NE(item, nullptr) << cases[i].Distance << " m";
+        EXPECT_EQ(item->Range, Cube->GetSubMesh(0, cases[i].Level)) << cases[i].Distance << " m";
+        // The default shadow map's texels are about 15 cm: even the 5 cm level is fine for it.
+        const engine::DrawItem* caster = ItemOf(view.CasterItems, *renderers[i]);
+        ASSERT_NE(caster, nullptr) << cases[i].Distance << " m";
+        EXPECT_EQ(caster->Range, Cube->GetSubMesh(0, 2)) << cases[i].Distance << " m";
+    }
+    EXPECT_EQ(System().Stats().CoarseRenderers, 4);
+    const auto expectWhole = [&](const char* when) {
+        for (std::size_t i = 0; i < renderers.size(); ++i) {
+            EXPECT_EQ(ItemOf(BackEnd.Views.at(0).Opaque, *renderers[i])->Range, Cube->GetSubMesh(0)) << when;
+            EXPECT_EQ(ItemOf(BackEnd.Views.at(0).CasterItems, *renderers[i])->Range, Cube->GetSubMesh(0)) << when;
+        }
+    };
+    System().LevelsOfDetail = false;
+    Frames(1);
+    expectWhole("levels switched off");
+    // A dent writes the vertices: the mesh, and any copy of it, is drawn whole from then on.
+    System().LevelsOfDetail = true;
+    EXPECT_TRUE(Cube->LevelsApply());
+    Cube->MarkChanged();
+    EXPECT_FALSE(Cube->LevelsApply());
+    EXPECT_FALSE(Cube->Clone()->LevelsApply());
+    Frames(1);
+    expectWhole("after a dent");
+}
+
+// Renderers fewer than SmallObjectPixels across are neither drawn nor seen; those under
+// SmallCasterPixels cast no shadow; a threshold of 0 keeps everything.
+TEST_F(RenderSystemTest, SmallThingsAreLeftOutOfTheViewAndTheShadow) {
+    AddCamera({0, 0, 0});
+    engine::Light& sun = AddLight(engine::LightType::Directional, {0, 0, 0});
+    sun.GetTransform().SetRotation(engine::math::LookRotation({0.3f, -1, 0.2f}));
+    sun.Shadows = true;
+    // A 5 cm cube: 2 x 4.3 cm across its bounds, 54 pixels at 1 m.
+    struct Case {
+        float Distance; // m
+        bool Drawn;     // at least 3 pixels
+        bool Casts;     // at least 10 pixels
+    };
+    const Case cases[] = {{2.f, true, true}, {5.f, true, true}, {8.f, true, false}, {17.f, true, false},
+                          {19.f, false, false}, {40.f, false, false}};
+    std::vector<engine::MeshRenderer*> renderers;
+    for (const Case& c : cases) {
+        renderers.push_back(&AddCube({0, 0, c.Distance}));
+        renderers.back()->GetTransform().SetLocalScale(Vector3(0.05f));
+    }
+    engine::MeshRenderer& large = AddCube({0, 0, 40}); // a metre cube at 40 m: 27 pixels across its bounds
+    Frames(1);
+    const auto& view = BackEnd.Views.at(0);
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        EXPECT_EQ(ItemOf(view.Opaque, *renderers[i]) != nullptr, cases[i].Drawn) << cases[i].Distance << " m";
+        EXPECT_EQ(renderers[i]->IsVisible(), cases[i].Drawn) << cases[i].Distance << " m";
+        EXPECT_EQ(ItemOf(view.CasterItems, *renderers[i]) != nullptr, cases[i].Casts) << cases[i].Distance << " m";
+    }
+    EXPECT_NE(ItemOf(view.Opaque, large), nullptr);
+    EXPECT_NE(ItemOf(view.CasterItems, large), nullptr);
+    EXPECT_EQ(System().Stats().SmallCulled, 2);
+    System().SmallObjectPixels = 0;
+    System().SmallCasterPixels = 0;
+    Frames(1);
+    for (const engine::MeshRenderer* renderer : renderers) {
+        EXPECT_NE(ItemOf(BackEnd.Views.at(0).Opaque, *renderer), nullptr);
+        EXPECT_NE(ItemOf(BackEnd.Views.at(0).CasterItems, *renderer), nullptr);
+    }
+}
