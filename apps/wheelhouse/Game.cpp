@@ -217,6 +217,8 @@ int Game::Run(const CommandLine& options) {
         engine::Log::Error(window.IsOpen() ? "The run ended before --screenshot-at" : "No GL context: no screenshot");
     }
 
+    // Closed before the summary, so a write that failed only at the last flush is counted.
+    const bool telemetryWritten = telemetry.Close();
     const engine::Scene& scene = runtime.ActiveScene();
     std::printf("wheelhouse: scene '%s' ran %.2f s: %lld frames, %lld fixed steps, %zu objects, %lld errors\n",
                 scene.Name.c_str(), engine::Time::RealTimeSinceStartup(),
@@ -227,7 +229,6 @@ int Game::Run(const CommandLine& options) {
     window.Close();
     engine::InputSystem::Close();
     // A run that could not write what it was asked for has failed, whatever else it did.
-    const bool telemetryWritten = telemetry.Close();
     return telemetryWritten && (!wantsPicture || screenshotSaved) ? 0 : 1;
 }
 
