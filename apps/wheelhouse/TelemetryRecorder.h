@@ -18,10 +18,19 @@ public:
     // Starts recording at the end of every fixed step of the runtime; false (with an error
     // line) when the file cannot be created.
     bool Open(const std::string& path, double intervalSeconds);
+    // True once a write failed (a full disk): the failure has been logged in one line and
+    // nothing more is recorded.
+    bool Failed() const { return _Failed; }
+    // Flushes and closes the file; false (with one error line, unless already given) when
+    // anything could not be written.
+    bool Close();
 
 private:
     void Record();
+    void ReportFailure(int error);
+    std::string _Path;
     std::FILE* _File = nullptr;
+    bool _Failed = false;
     engine::SubscriptionId _Subscription = 0;
     double _Interval = 0;
     double _NextAt = 0;

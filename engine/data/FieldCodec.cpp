@@ -1,5 +1,6 @@
 #include "engine/data/FieldCodec.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,14 @@
 
 namespace engine {
 namespace detail {
+namespace {
+// Like "%.7g", with '.' whatever the locale.
+std::string General(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 7);
+    return std::string(text, result.ptr);
+}
+} // namespace
 
 std::string KindOf(const Json& value) {
     switch (value.type()) {
@@ -24,20 +33,27 @@ std::string KindOf(const Json& value) {
     }
 }
 
-bool ReadFloat(const Json& value, double& out, LoadContext& context) {
+bool ReadFloat(const Json& value, double& out, LoadContext& context, double largest, bool infinityAllowed) {
     if (value.is_number()) {
-        out = value.get<double>();
+        const double number = value.get<double>();
+        if (!(std::abs(number) <= largest)) {
+            context.Error(General(number) + " is beyond the range of this field (" + General(largest) + " either way)");
+            return false;
+        }
+        out = number;
         return true;
     }
     if (value.is_string()) {
         // JSON has no infinities; designers write them as words.
         const auto text = value.get<std::string>();
-        if (text == "inf" || text == "+inf" || text == "Infinity" || text == "+Infinity") {
-            out = std::numeric_limits<double>::infinity();
-            return true;
+        const bool positive = text == "inf" || text == "+inf" || text == "Infinity" || text == "+Infinity";
+        const bool negative = text == "-inf" || text == "-Infinity";
+        if ((positive || negative) && !infinityAllowed) {
+            context.Error("expected a finite number, got '" + text + "'");
+            return false;
         }
-        if (text == "-inf" || text == "-Infinity") {
-            out = -std::numeric_limits<double>::infinity();
+        if (positive || negative) {
+            out = positive ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
             return true;
         }
     }
@@ -91,7 +107,7 @@ bool ReadFloats(const Json& value, float* out, std::size_t minCount, std::size_t
     for (std::size_t i = 0; i < value.size(); ++i) {
         JsonStep step(context, i);
         double number = 0;
-        if (!ReadFloat(value[i], number, context)) return false;
+        if (!ReadFloat(value[i], number, context, std::numeric_limits<float>::max(), false)) return false;
         values[i] = static_cast<float>(number);
     }
     for (std::size_t i = 0; i < value.size(); ++i) out[i] = values[i];
@@ -204,7 +220,7 @@ void FieldCodec<AnimationCurve>::Load(const Json& value, AnimationCurve& out, Lo
                 if (!key.contains(names[k])) continue;
                 JsonStep field(context, names[k]);
                 double number = 0;
-                if (!detail::ReadFloat(key[names[k]], number, context)) return;
+                if (!detail::ReadFloat(key[names[k]], number, context, std::numeric_limits<float>::max(), false)) return;
                 *targets[k] = static_cast<float>(number);
             }
         } else {

@@ -2,7 +2,9 @@
 // How each designer-field kind reads from and writes to JSON. A codec that meets a value of
 // the wrong kind reports it through the LoadContext and leaves the field at its default.
 //
-//   numbers          1.5, or "inf" / "-inf" for infinities
+//   numbers          1.5, or "inf" / "-inf" for infinities; numbers beyond the field's range
+//                    (a float's is about 3.4e38) are refused
+//   ...              every number inside a vector, colour, rotation or curve must be finite
 //   bool, string     true, "text"
 //   enums            by name ("KM"), or by number
 //   Vector2/3, Color [x, y] / [x, y, z] / [r, g, b] or [r, g, b, a]
@@ -54,7 +56,10 @@ struct FieldCodec;
 
 namespace detail {
 std::string KindOf(const Json& value);
-bool ReadFloat(const Json& value, double& out, LoadContext& context);
+// A number for a field of at most `largest` magnitude (a float's by default): a bigger one
+// (1e39 for a float) is refused rather than silently becoming infinity. The words "inf" / "-inf" give infinity where `infinityAllowed`.
+bool ReadFloat(const Json& value, double& out, LoadContext& context,
+               double largest = std::numeric_limits<float>::max(), bool infinityAllowed = true);
 Json WriteFloat(double value);
 bool ReadInteger(const Json& value, long long& out, long long min, long long max, LoadContext& context);
 bool ReadFloats(const Json& value, float* out, std::size_t minCount, std::size_t maxCount, LoadContext& context,
@@ -81,7 +86,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Load(const Json& value, T& out, LoadContext& context) {
         double number = 0;
-        if (detail::ReadFloat(value, number, context)) out = static_cast<T>(number);
+        if (detail::ReadFloat(value, number, context, static_cast<double>(std::numeric_limits<T>::max()))) {
+            out = static_cast<T>(number);
+        }
     }
     static Json Save(T value, SaveContext&) { return detail::WriteFloat(static_cast<double>(value)); }
 };

@@ -82,6 +82,8 @@ Prefab* Prefab::Owning(const SceneObject& object) {
     return it == owners.end() ? nullptr : it->second;
 }
 
+std::size_t Prefab::BuildingDepth() { return Building().size(); }
+
 std::optional<std::string> Prefab::LoopBackTo(std::string_view path) {
     const std::vector<std::string>& building = Building();
     for (std::size_t i = 0; i < building.size(); ++i) {

@@ -38,6 +38,8 @@ public:
     // from it to the one being built now and back ("prefabs/A -> prefabs/B -> prefabs/A"),
     // else nullopt. An instance of `path` there would contain itself.
     static std::optional<std::string> LoopBackTo(std::string_view path);
+    // How many prefabs are being built inside each other now (0 outside any build).
+    static std::size_t BuildingDepth();
 
 private:
     std::unique_ptr<Scene> _Storage;

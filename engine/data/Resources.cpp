@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/ContentFile.h"
 #include "engine/data/LoadContext.h"
+#include "engine/data/NestingLimits.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/SceneSerializer.h"
 #include "engine/data/TypeRegistry.h"
@@ -115,6 +116,10 @@ std::optional<nlohmann::json> Resources::ReadJson(std::string_view contentPath, 
             detail = "JSON syntax error at byte " + std::to_string(error.byte);
         }
         Report(failure, where, detail);
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> deep = NestingLimits::FirstTooDeep(document)) {
+        Report(failure, where, *deep + ": " + NestingLimits::TooDeepMessage());
         return std::nullopt;
     }
     return document;

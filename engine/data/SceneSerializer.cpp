@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/ContentFile.h"
 #include "engine/data/FieldCodec.h"
+#include "engine/data/NestingLimits.h"
 #include "engine/data/ObjectPath.h"
 #include "engine/data/Prefab.h"
 #include "engine/data/PrefabMerge.h"
@@ -177,6 +178,13 @@ SceneObject* SceneSerializer::BuildObject(Scene& scene, const Json& node, Transf
         context.Error("expected an object node, got " + detail::KindOf(node));
         return nullptr;
     }
+    int depth = 1;
+    for (const Transform* above = parent; above != nullptr; above = above->Parent()) ++depth;
+    if (depth > NestingLimits::MaxObjectDepth) {
+        context.Error("objects nested more than " + std::to_string(NestingLimits::MaxObjectDepth) +
+                      " levels deep; this one and what it holds are left out");
+        return nullptr;
+    }
     if (node.contains("prefab")) return BuildPrefabInstance(scene, node, parent, context);
     std::string name = "Object";
     if (const Json* value = Member(node, "name")) {
@@ -215,6 +223,11 @@ SceneObject* SceneSerializer::BuildPrefabInstance(Scene& scene, const Json& node
         path = Resources::Normalize(value.get<std::string>());
         if (const std::optional<std::string> loop = Prefab::LoopBackTo(path)) {
             context.Error("'" + path + "' contains itself: " + *loop);
+            return nullptr;
+        }
+        if (Prefab::BuildingDepth() >= static_cast<std::size_t>(NestingLimits::MaxInstanceNesting)) {
+            context.Error("prefab instances nested more than " + std::to_string(NestingLimits::MaxInstanceNesting) +
+                          " deep; '" + path + "' is left out");
             return nullptr;
         }
         std::string failure;
@@ -319,6 +332,10 @@ bool SceneSerializer::LoadSceneFile(Scene& scene, const std::filesystem::path& f
         Log::Error(file.string() + ": JSON syntax error");
         return false;
     }
+    if (const std::optional<std::string> deep = NestingLimits::FirstTooDeep(document)) {
+        Log::Error(file.string() + ": " + *deep + ": " + NestingLimits::TooDeepMessage());
+        return false;
+    }
     LoadContext context(file.string());
     return LoadSceneJson(scene, document, context);
 }
@@ -399,6 +416,11 @@ std::optional<Json> Resolve(const std::string& path, const Json& document, LoadC
         return std::nullopt;
     }
     const std::string basePath = Resources::Normalize(document["base"].get<std::string>());
+    if (visiting.size() > static_cast<std::size_t>(NestingLimits::MaxBaseChain)) {
+        context.ErrorAt("/base", "the base chain goes more than " + std::to_string(NestingLimits::MaxBaseChain) +
+                                     " bases deep (next: '" + basePath + "')");
+        return std::nullopt;
+    }
     if (!visiting.insert(basePath).second) {
         context.Error("'" + basePath + "' is its own base (the base chain loops)");
         return std::nullopt;

@@ -25,6 +25,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/MethodTable.h"
+#include "engine/core/ValueRule.h"
 #include "engine/data/Asset.h"
 #include "engine/data/FieldCodec.h"
 #include "engine/data/LoadCheck.h"
@@ -55,6 +56,21 @@ struct TypeInfo {
     void SaveFields(const void* self, Json& object, SaveContext& context) const;
 };
 
+namespace detail {
+// A value as an error line shows it (see DescribeValue); records as their JSON.
+template <class F>
+std::string Describe(const F& value) {
+    if constexpr (std::is_floating_point_v<F>) {
+        return DescribeValue(static_cast<float>(value));
+    } else if constexpr (std::is_same_v<F, glm::vec3>) {
+        return DescribeValue(value);
+    } else {
+        SaveContext save;
+        return FieldCodec<F>::Save(value, save).dump();
+    }
+}
+} // namespace detail
+
 template <class T>
 class TypeBuilder {
 public:
@@ -67,6 +83,30 @@ public:
             {std::move(name),
              [member](void* self, const Json& value, LoadContext& context) {
                  FieldCodec<F>::Load(value, static_cast<T*>(self)->*member, context);
+             },
+             [member](const void* self, SaveContext& context) {
+                 return FieldCodec<F>::Save(static_cast<const T*>(self)->*member, context);
+             }});
+        return *this;
+    }
+    // A field whose setter checks its values: the loader reads into a copy and keeps the
+    // field's value, with one error line, when the same rule refuses what was read.
+    // For plain values (numbers, vectors, records without references).
+    template <class C, class F>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(std::string name, F C::*member, const ValueRule<F>& rule) {
+        _Info.Fields.push_back(
+            {std::move(name),
+             [member, rule](void* self, const Json& value, LoadContext& context) {
+                 F& field = static_cast<T*>(self)->*member;
+                 F loaded = field;
+                 FieldCodec<F>::Load(value, loaded, context);
+                 if (rule.Accepts(loaded)) {
+                     field = rule.Normalized(loaded);
+                 } else {
+                     context.Error(detail::Describe(loaded) + " " + std::string(rule.Requirement) + "; keeping " +
+                                   detail::Describe(field));
+                 }
              },
              [member](const void* self, SaveContext& context) {
                  return FieldCodec<F>::Save(static_cast<const T*>(self)->*member, context);

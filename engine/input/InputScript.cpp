@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include "engine/core/Log.h"
 #include "engine/data/ContentFile.h"
 #include "engine/input/InputSystem.h"
@@ -11,7 +12,11 @@ namespace engine {
 namespace {
 
 // Scripted fingers get ids of their own, far from any device's, so both can be down at once.
+// A script's ids are 32-bit, so base + id never overflows.
 constexpr std::int64_t ScriptFingerBase = std::int64_t{1} << 60;
+constexpr std::int64_t LowestFinger = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t HighestFinger = std::numeric_limits<std::int32_t>::max();
+constexpr double LargestFloat = std::numeric_limits<float>::max();
 // Frame times are float steps summed in double: an event at 1.0 must not wait a frame.
 constexpr double DueSlack = 1e-6;
 
@@ -112,6 +117,10 @@ std::optional<InputScript::Event> ParseLine(const std::vector<std::string_view>&
             why = "expected a number or release at the end, got '" + std::string(tokens.back()) + "'";
             return std::nullopt;
         }
+        if (std::abs(*value) > LargestFloat) {
+            why = "axis value " + std::string(tokens.back()) + " is beyond the float range";
+            return std::nullopt;
+        }
         event.What = Kind::Axis;
         event.Value = static_cast<float>(*value);
         return event;
@@ -123,6 +132,15 @@ std::optional<InputScript::Event> ParseLine(const std::vector<std::string_view>&
         const std::string_view action = tokens.size() == 6 ? tokens[3] : std::string_view{};
         if (!id || !x || !y || (action != "down" && action != "move" && action != "up")) {
             why = "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)";
+            return std::nullopt;
+        }
+        if (*id < LowestFinger || *id > HighestFinger) {
+            why = "touch id " + std::string(tokens[2]) + " is outside " + std::to_string(LowestFinger) + ".." +
+                  std::to_string(HighestFinger);
+            return std::nullopt;
+        }
+        if (std::abs(*x) > LargestFloat || std::abs(*y) > LargestFloat) {
+            why = "touch position " + std::string(tokens[4]) + " " + std::string(tokens[5]) + " is beyond the float range";
             return std::nullopt;
         }
         event.What = Kind::Touch;
@@ -146,9 +164,10 @@ std::optional<InputScript::Event> ParseLine(const std::vector<std::string_view>&
 } // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path) {
-    const std::optional<std::string> text = ContentFile::Read(path);
+    std::string reason;
+    const std::optional<std::string> text = ContentFile::Read(path, &reason);
     if (!text) {
-        Log::Error(path + ": the input script cannot be read");
+        Log::Error(path + ": the input script cannot be read" + (reason == "is a folder" ? " (it is a folder)" : ""));
         return std::nullopt;
     }
     return Parse(*text, path);

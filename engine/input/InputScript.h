@@ -6,10 +6,12 @@
 //   TIME button NAME down|up      holds a named button of the input map, or lets it go
 //   TIME axis NAME VALUE          holds a named axis at VALUE (both smoothed and raw)
 //   TIME axis NAME release        gives the axis back to the devices
-//   TIME touch ID down|move|up X Y  a finger (any whole number ID) at pixels X, Y (bottom-left origin)
+//   TIME touch ID down|move|up X Y  a finger (a whole number ID, -2147483648..2147483647) at
+//                                 pixels X, Y (bottom-left origin)
 //   TIME quit                     asks the game to stop
 //
-// TIME is game time in seconds (0 or more). Events are replayed in time order, lines with
+// TIME is game time in seconds (0 or more); every number must be finite, and values and
+// positions within the float range. Events are replayed in time order, lines with
 // the same time in file order. Each bad line gives one error line "<file>:<line>: <what>"
 // and is skipped. Key names are checked when the script is read; button and axis names
 // when their event is applied, against the input map in use then.

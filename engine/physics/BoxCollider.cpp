@@ -8,7 +8,8 @@ void BoxCollider::SetCenter(const Vector3& center) {
 }
 
 void BoxCollider::SetSize(const Vector3& size) {
-    _Size = glm::abs(size);
+    if (RefuseValue(rules::MagnitudeVector, size, "BoxCollider on ", GetObject().Name, "size")) return;
+    _Size = rules::MagnitudeVector.Normalized(size);
     ShapeChanged();
 }
 

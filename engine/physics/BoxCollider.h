@@ -19,7 +19,7 @@ public:
     static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Center", &BoxCollider::_Center);
-        type.Field("Size", &BoxCollider::_Size);
+        type.Field("Size", &BoxCollider::_Size, rules::MagnitudeVector);
     }
 
 private:

@@ -10,12 +10,14 @@ void CapsuleCollider::SetCenter(const Vector3& center) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    _Radius = std::abs(radius);
+    if (RefuseValue(rules::Magnitude, radius, "CapsuleCollider on ", GetObject().Name, "radius")) return;
+    _Radius = rules::Magnitude.Normalized(radius);
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    _Height = std::abs(height);
+    if (RefuseValue(rules::Magnitude, height, "CapsuleCollider on ", GetObject().Name, "height")) return;
+    _Height = rules::Magnitude.Normalized(height);
     ShapeChanged();
 }
 

@@ -31,8 +31,8 @@ public:
     static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Center", &CapsuleCollider::_Center);
-        type.Field("Radius", &CapsuleCollider::_Radius);
-        type.Field("Height", &CapsuleCollider::_Height);
+        type.Field("Radius", &CapsuleCollider::_Radius, rules::Magnitude);
+        type.Field("Height", &CapsuleCollider::_Height, rules::Magnitude);
         type.Field("Direction", &CapsuleCollider::_Direction);
     }
 

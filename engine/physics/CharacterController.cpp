@@ -7,12 +7,14 @@
 namespace engine {
 
 void CharacterController::SetRadius(float radius) {
-    _Radius = std::abs(radius);
+    if (RefuseValue(rules::Magnitude, radius, "CharacterController on ", GetObject().Name, "radius")) return;
+    _Radius = rules::Magnitude.Normalized(radius);
     ShapeChanged();
 }
 
 void CharacterController::SetHeight(float height) {
-    _Height = std::abs(height);
+    if (RefuseValue(rules::Magnitude, height, "CharacterController on ", GetObject().Name, "height")) return;
+    _Height = rules::Magnitude.Normalized(height);
     ShapeChanged();
 }
 

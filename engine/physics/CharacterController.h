@@ -47,8 +47,8 @@ public:
     template <class Builder>
     static void Reflect(Builder& type) {
         Collider::Reflect(type);
-        type.Field("Radius", &CharacterController::_Radius);
-        type.Field("Height", &CharacterController::_Height);
+        type.Field("Radius", &CharacterController::_Radius, rules::Magnitude);
+        type.Field("Height", &CharacterController::_Height, rules::Magnitude);
         type.Field("Center", &CharacterController::_Center);
         type.Field("SlopeLimit", &CharacterController::_SlopeLimit);
         type.Field("StepOffset", &CharacterController::_StepOffset);

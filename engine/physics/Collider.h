@@ -18,6 +18,7 @@
 // skews under a rotated parent is approximated). Layers are read live; a pair that a layer
 // change filters out stops touching at the next step.
 #include "engine/core/Component.h"
+#include "engine/core/ValueRule.h"
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 

@@ -47,15 +47,18 @@ void ConfigurableJoint::SetAngularZMotion(JointMotion motion) {
     MotionChanged();
 }
 void ConfigurableJoint::SetLinearLimit(float limit) {
-    _LinearLimit = std::max(limit, 0.f);
+    if (RefuseValue(rules::NonNegative, limit, "ConfigurableJoint on ", GetObject().Name, "linear limit")) return;
+    _LinearLimit = limit;
     MotionChanged();
 }
 void ConfigurableJoint::SetLinearLimitSpring(float spring) {
-    _LinearLimitSpring = std::max(spring, 0.f);
+    if (RefuseValue(rules::NonNegative, spring, "ConfigurableJoint on ", GetObject().Name, "linear limit spring")) return;
+    _LinearLimitSpring = spring;
     MotionChanged();
 }
 void ConfigurableJoint::SetLinearLimitDamper(float damper) {
-    _LinearLimitDamper = std::max(damper, 0.f);
+    if (RefuseValue(rules::NonNegative, damper, "ConfigurableJoint on ", GetObject().Name, "linear limit damper")) return;
+    _LinearLimitDamper = damper;
     MotionChanged();
 }
 void ConfigurableJoint::SetLowAngularXLimit(float degrees) {

@@ -57,9 +57,9 @@ public:
         type.Field("AngularXMotion", &ConfigurableJoint::_AngularXMotion);
         type.Field("AngularYMotion", &ConfigurableJoint::_AngularYMotion);
         type.Field("AngularZMotion", &ConfigurableJoint::_AngularZMotion);
-        type.Field("LinearLimit", &ConfigurableJoint::_LinearLimit);
-        type.Field("LinearLimitSpring", &ConfigurableJoint::_LinearLimitSpring);
-        type.Field("LinearLimitDamper", &ConfigurableJoint::_LinearLimitDamper);
+        type.Field("LinearLimit", &ConfigurableJoint::_LinearLimit, rules::NonNegative);
+        type.Field("LinearLimitSpring", &ConfigurableJoint::_LinearLimitSpring, rules::NonNegative);
+        type.Field("LinearLimitDamper", &ConfigurableJoint::_LinearLimitDamper, rules::NonNegative);
         type.Field("LowAngularXLimit", &ConfigurableJoint::_LowAngularXLimit);
         type.Field("HighAngularXLimit", &ConfigurableJoint::_HighAngularXLimit);
         type.Field("AngularYLimit", &ConfigurableJoint::_AngularYLimit);

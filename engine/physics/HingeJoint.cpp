@@ -17,8 +17,9 @@ void HingeJoint::SetUseLimits(bool use) {
 }
 
 void HingeJoint::SetLimits(const JointLimitsConfig& limits) {
-    if (limits.Min > limits.Max) {
-        Log::Error("HingeJoint on '" + GetObject().Name + "': limits with Min above Max are refused");
+    if (!LimitsRule.Accepts(limits)) {
+        LogRefusal("HingeJoint on ", GetObject().Name, "limits",
+                   "Min " + DescribeValue(limits.Min) + " Max " + DescribeValue(limits.Max), LimitsRule.Requirement);
         return;
     }
     _Limits = limits;

@@ -37,7 +37,13 @@ public:
     bool UseLimits() const { return _UseLimits; }
     void SetUseLimits(bool use);
     const JointLimitsConfig& Limits() const { return _Limits; }
-    // Min above Max is refused (the limits stay) with an error line.
+    // What SetLimits and the loader accept: finite Min and Max, Min not above Max.
+    static constexpr ValueRule<JointLimitsConfig> LimitsRule{
+        [](const JointLimitsConfig& limits) {
+            return std::isfinite(limits.Min) && std::isfinite(limits.Max) && limits.Min <= limits.Max;
+        },
+        "must have finite Min and Max, Min not above Max"};
+    // Limits LimitsRule refuses are ignored (the limits stay) with an error line.
     void SetLimits(const JointLimitsConfig& limits);
 
     bool UseSpring() const { return _UseSpring; }
@@ -54,7 +60,7 @@ public:
     static void Reflect(Builder& type) {
         Joint::Reflect(type);
         type.Field("UseLimits", &HingeJoint::_UseLimits);
-        type.Field("Limits", &HingeJoint::_Limits);
+        type.Field("Limits", &HingeJoint::_Limits, LimitsRule);
         type.Field("UseSpring", &HingeJoint::_UseSpring);
         type.Field("Spring", &HingeJoint::_Spring);
     }

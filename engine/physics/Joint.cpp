@@ -51,10 +51,7 @@ void Joint::SetConnectedAnchor(const Vector3& point) {
 }
 
 void Joint::SetAxis(const Vector3& localAxis) {
-    if (!(glm::length(localAxis) > 1e-6f)) {
-        Log::Error("Joint on '" + GetObject().Name + "': a zero axis is refused; the axis is unchanged");
-        return;
-    }
+    if (RefuseValue(AxisRule, localAxis, "Joint on ", GetObject().Name, "axis")) return;
     _Axis = localAxis;
     FramesChanged();
 }

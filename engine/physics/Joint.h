@@ -19,6 +19,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ValueRule.h"
 
 namespace engine {
 
@@ -38,7 +39,13 @@ public:
     const Vector3& ConnectedAnchor() const { return _ConnectedAnchor; }
     void SetConnectedAnchor(const Vector3& point);
     const Vector3& Axis() const { return _Axis; }
-    // A zero axis is refused (the previous one stays) with an error line.
+    // What SetAxis and the loader accept: a finite direction, not zero.
+    static constexpr ValueRule<Vector3> AxisRule{
+        [](const Vector3& axis) {
+            return std::isfinite(axis.x) && std::isfinite(axis.y) && std::isfinite(axis.z) && glm::length(axis) > 1e-6f;
+        },
+        "must be a finite direction, not zero"};
+    // An axis AxisRule refuses is ignored (the previous one stays) with an error line.
     void SetAxis(const Vector3& localAxis);
     // The joint frame's Y axis in the own object's local space (see the frame rule above).
     Vector3 SecondaryAxis() const;
@@ -67,7 +74,7 @@ public:
         type.Field("ConnectedBody", &Joint::_ConnectedBody);
         type.Field("Anchor", &Joint::_Anchor);
         type.Field("ConnectedAnchor", &Joint::_ConnectedAnchor);
-        type.Field("Axis", &Joint::_Axis);
+        type.Field("Axis", &Joint::_Axis, AxisRule);
         type.Field("BreakForce", &Joint::_BreakForce);
         type.Field("BreakTorque", &Joint::_BreakTorque);
         type.Field("EnableCollision", &Joint::_EnableCollision);

@@ -32,9 +32,9 @@ void Rigidbody::OnMarkedDestroyed() {
 }
 
 void Rigidbody::SetMass(float mass) {
-    if (!(mass >= MinimumMass)) {
-        Log::Error("Rigidbody '" + GetObject().Name + "': mass " + math::FormatGeneral(mass) +
-                   " is not positive; using 1e-07");
+    if (!MassRule.Accepts(mass)) {
+        Log::Error("Rigidbody '" + GetObject().Name + "': mass " + math::FormatGeneral(mass) + " " +
+                   std::string(MassRule.Requirement) + "; using 1e-07");
         mass = MinimumMass;
     }
     _Mass = mass;
@@ -44,12 +44,14 @@ void Rigidbody::SetMass(float mass) {
 }
 
 void Rigidbody::SetDrag(float drag) {
-    _Drag = std::max(drag, 0.f);
+    if (RefuseValue(DragRule, drag, "Rigidbody ", GetObject().Name, "drag")) return;
+    _Drag = drag;
     if (_Record != nullptr) _Record->World->UpdateDrag(*_Record);
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
-    _AngularDrag = std::max(drag, 0.f);
+    if (RefuseValue(DragRule, drag, "Rigidbody ", GetObject().Name, "angular drag")) return;
+    _AngularDrag = drag;
     if (_Record != nullptr) _Record->World->UpdateDrag(*_Record);
 }
 

@@ -17,8 +17,10 @@
 // 1 / (1 + Drag * dt) (angular velocity alike, with AngularDrag).
 // Sleeping: a body slower than 0.05 m/s and 0.05 rad/s for 2 s falls asleep.
 #include "engine/core/Component.h"
-#include "engine/data/LoadCheck.h"
+#include <cmath>
+
 #include "engine/core/Math.h"
+#include "engine/core/ValueRule.h"
 #include "engine/physics/ForceMode.h"
 
 namespace engine {
@@ -30,10 +32,16 @@ class Rigidbody : public Component {
 public:
     ~Rigidbody() override;
 
+    // What the setters and the loader accept (a loaded value they refuse keeps the default).
+    static constexpr ValueRule<float> MassRule{[](const float& mass) { return std::isfinite(mass) && mass >= 1e-7f; },
+                                               "must be finite and at least 1e-07"};
+    static constexpr ValueRule<float> DragRule = rules::NonNegative;
+
     float Mass() const { return _Mass; } // kg
-    // Values below 1e-7 kg are raised to it, with an error line.
+    // A mass MassRule refuses becomes 1e-7 kg, with an error line.
     void SetMass(float mass);
     float Drag() const { return _Drag; } // 1/s
+    // A drag DragRule refuses is ignored, with an error line (also for AngularDrag).
     void SetDrag(float drag);
     float AngularDrag() const { return _AngularDrag; } // 1/s
     void SetAngularDrag(float drag);
@@ -95,14 +103,11 @@ public:
     // Leaves the world at once: nothing destroyed takes part in a later step.
     void OnMarkedDestroyed() override;
 
-    // A loaded mass of 0 or less gives an error line naming the file and field, and 1 kg.
-    void CheckLoaded(LoadCheck& check) { check.Positive("Mass", _Mass, 1.f); }
-
     template <class Builder>
     static void Reflect(Builder& type) {
-        type.Field("Mass", &Rigidbody::_Mass);
-        type.Field("Drag", &Rigidbody::_Drag);
-        type.Field("AngularDrag", &Rigidbody::_AngularDrag);
+        type.Field("Mass", &Rigidbody::_Mass, MassRule);
+        type.Field("Drag", &Rigidbody::_Drag, DragRule);
+        type.Field("AngularDrag", &Rigidbody::_AngularDrag, DragRule);
         type.Field("UseGravity", &Rigidbody::_UseGravity);
         type.Field("IsKinematic", &Rigidbody::_IsKinematic);
     }

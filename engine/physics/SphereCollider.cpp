@@ -10,7 +10,8 @@ void SphereCollider::SetCenter(const Vector3& center) {
 }
 
 void SphereCollider::SetRadius(float radius) {
-    _Radius = std::abs(radius);
+    if (RefuseValue(rules::Magnitude, radius, "SphereCollider on ", GetObject().Name, "radius")) return;
+    _Radius = rules::Magnitude.Normalized(radius);
     ShapeChanged();
 }
 

@@ -17,7 +17,7 @@ public:
     static void Reflect(Builder& type) {
         Collider::Reflect(type);
         type.Field("Center", &SphereCollider::_Center);
-        type.Field("Radius", &SphereCollider::_Radius);
+        type.Field("Radius", &SphereCollider::_Radius, rules::Magnitude);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "engine/render/Screenshot.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <stb_image_write.h>
@@ -21,8 +23,27 @@ bool Screenshot::SavePng(const std::string& path, int width, int height, const s
     }
     // The framebuffer's alpha is whatever blending left there; a screenshot is opaque.
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    if (stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
-        Log::Error("Screenshot '" + path + "': cannot be written");
+    // Encoded in memory and written here, so that a failed write (a full disk) is noticed:
+    // stb's own file writer does not check.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
+        Log::Error("Screenshot '" + path + "': cannot be encoded");
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        Log::Error("Screenshot '" + path + "': cannot be written (" + std::strerror(errno) + ")");
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        Log::Error("Screenshot '" + path + "': cannot be written (" + std::strerror(written ? errno : writeError) + ")");
         return false;
     }
     return true;

@@ -127,6 +127,8 @@ TEST_F(PreferencesTest, DamagedFileGivesDefaultsAndOneError) {
         const char* Text;
         std::optional<int> Readable; // value of "good" if it survives
     };
+    // A value nested 30,000 levels deep is one more value that is not an integer.
+    const std::string deep = "{\"good\": 1, \"volume\": " + std::string(30000, '[') + std::string(30000, ']') + "}";
     const Case cases[] = {
         {"syntax error", "{\"good\": 1, \"volume\": ", std::nullopt},
         {"empty", "", std::nullopt},
@@ -135,6 +137,12 @@ TEST_F(PreferencesTest, DamagedFileGivesDefaultsAndOneError) {
         {"fraction and bool", "{\"good\": 1, \"volume\": 2.5, \"mute\": true}", 1},
         {"out of int range", "{\"good\": 1, \"volume\": 4294967296}", 1},
         {"binary garbage", "\x01\xff\xfe{", std::nullopt},
+        {"beyond the float range", "{\"good\": 1, \"volume\": 1e39}", 1},
+        {"beyond the double range", "{\"good\": 1, \"volume\": 1e400}", std::nullopt}, // a syntax error to the parser
+        {"huge whole number", "{\"good\": 1, \"volume\": -1e308}", 1},
+        {"infinity as a word", "{\"good\": 1, \"volume\": \"inf\"}", 1},
+        {"below the int range", "{\"good\": 1, \"volume\": -9223372036854775809}", 1},
+        {"nested deep", deep.c_str(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

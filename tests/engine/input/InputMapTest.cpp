@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -175,6 +178,14 @@ TEST_F(InputMapTest, EachBadValueGivesOneLineAndIsSkipped) {
         {R"({"Buttons": {"Fire": []}})", "input: /Buttons/Fire: expected an object, got a list", ""},
         {R"({"Axes": {}, "Sticks": {}})", "input: /Sticks: unknown section 'Sticks' (expected Axes or Buttons)", ""},
         {R"([1, 2])", "input: /: the input map must be an object with \"Axes\" and \"Buttons\", got a list", ""},
+        {R"({"Axes": {"Steer": {"Gravity": 1e39}}})",
+         "input: /Axes/Steer/Gravity: 1e+39 is beyond the range of this field (3.402823e+38 either way)", "Steer"},
+        {R"({"Axes": {"Steer": {"DeadZone": -1e308}}})",
+         "input: /Axes/Steer/DeadZone: -1e+308 is beyond the range of this field (3.402823e+38 either way)", "Steer"},
+        {R"({"Axes": {"Steer": {"DeadZone": "inf"}}})",
+         "input: /Axes/Steer/DeadZone: DeadZone must be at least 0 and below 1", "Steer"},
+        {R"({"Axes": {"Steer": {"Gravity": [[[[[[[[1]]]]]]]]}}})",
+         "input: /Axes/Steer/Gravity: expected a number, got a list", "Steer"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.Json);
@@ -219,6 +230,24 @@ TEST_F(InputMapTest, ABadFileKeepsWhatIsSound) {
     EXPECT_EQ(horn.Keys, std::vector<KeyCode>{KeyCode::H});
     EXPECT_EQ(horn.GamepadButtons, std::vector<GamepadButton>{GamepadButton::B});
     EXPECT_GE(map.FindButton("Jump"), 0);
+}
+
+TEST_F(InputMapTest, AFileNestedTooDeepGivesAnEmptyMapAndOneLine) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("wheelhouse-inputmap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "input.json") << R"({"Axes": {"Steer": {"Gravity": )" + std::string(30000, '[') +
+                                                std::string(30000, ']') + "}}}";
+    Resources::SetContentFolders({folder});
+    const InputMap map = InputMap::Load();
+    EXPECT_TRUE(map.Axes.empty());
+    ASSERT_EQ(Logged.Errors(), 1);
+    // The document is depth 1, Axes 2, Steer 3, the outermost list 4: the 254th list is 257.
+    std::string place = "/Axes/Steer/Gravity";
+    for (int i = 0; i < 253; ++i) place += "/0";
+    EXPECT_EQ(Logged.Lines()[0].Message, "input: " + place + ": nested more than 256 levels deep");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(InputMapTest, AMissingFileGivesAnEmptyMapAndOneLine) {

@@ -112,6 +112,19 @@ TEST_F(InputScriptTest, EachBadLineGivesOneErrorAndIsSkipped) {
         {"2 touch 1 tap 5 5", "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)"},
         {"2 touch 1 down 5 y", "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)"},
         {"2 touch 1.5 down 5 5", "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)"},
+        // Numbers past what the game holds are refused, not wrapped or made infinite.
+        {"2 touch 9223372036854775807 down 5 5", "touch id 9223372036854775807 is outside -2147483648..2147483647"},
+        {"2 touch -9223372036854775808 up 5 5", "touch id -9223372036854775808 is outside -2147483648..2147483647"},
+        {"2 touch 2147483648 move 5 5", "touch id 2147483648 is outside -2147483648..2147483647"},
+        {"2 touch 99999999999999999999 down 5 5",
+         "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)"},
+        {"2 touch 1 down 1e39 5", "touch position 1e39 5 is beyond the float range"},
+        {"2 touch 1 move 5 -1e308", "touch position 5 -1e308 is beyond the float range"},
+        {"2 touch 1 down inf 5", "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)"},
+        {"2 touch 1 down 5 nan", "expected: touch ID down|move|up X Y (ID a whole number, X and Y in pixels)"},
+        {"2 axis Steer 1e39", "axis value 1e39 is beyond the float range"},
+        {"2 axis Steer nan", "expected a number or release at the end, got 'nan'"},
+        {"2 axis Steer -inf", "expected a number or release at the end, got '-inf'"},
         {"2 quit now", "quit takes nothing after it"},
         {"2 jump", "unknown event 'jump' (expected key, button, axis, touch or quit)"},
         {"2 Key W down", "unknown event 'Key' (expected key, button, axis, touch or quit)"},
@@ -194,6 +207,18 @@ TEST_F(InputScriptTest, DueEventsDriveTheFramesThroughTheInputSystem) {
     EXPECT_EQ(Logged.Errors(), 2) << "an applied event never runs again";
 }
 
+TEST_F(InputScriptTest, FingersAtBothEndsOfTheIdRangeAreTwoFingers) {
+    InputSystem::SetScript(InputScript::Parse("0 touch -2147483648 down 10 20\n"
+                                              "0 touch 2147483647 down 30 40\n",
+                                              "edges.script"));
+    Frame(0.05f);
+    EXPECT_EQ(Logged.Errors(), 0);
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_NE(Input::GetTouch(0).FingerId, Input::GetTouch(1).FingerId);
+    EXPECT_EQ(Input::GetTouch(0).Position, Vector2(10, 20));
+    EXPECT_EQ(Input::GetTouch(1).Position, Vector2(30, 40));
+}
+
 TEST_F(InputScriptTest, ScriptedKeysMeetTheDevicesOnEqualTerms) {
     // A key the script presses reads like a real one, and a real release ends it.
     InputSystem::SetScript(InputScript::Parse("0 key Space down\n", "s"));
@@ -218,6 +243,11 @@ TEST_F(InputScriptTest, FilesLoadFromDisk) {
     const std::string missing = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input/none.script";
     EXPECT_FALSE(InputScript::Load(missing).has_value());
     EXPECT_EQ(Errors(), std::vector<std::string>{missing + ": the input script cannot be read"});
+
+    // A folder is no script, not an empty one.
+    const std::string folder = std::string(WHEELHOUSE_SOURCE_DIR) + "/tests/fixtures/input";
+    EXPECT_FALSE(InputScript::Load(folder).has_value());
+    EXPECT_EQ(Errors().back(), folder + ": the input script cannot be read (it is a folder)");
 }
 
 } // namespace

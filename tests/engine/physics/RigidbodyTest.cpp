@@ -379,7 +379,7 @@ TEST_F(RigidbodyTest, NonPositiveMassIsRefusedWithAnErrorLine) {
     body.SetMass(-3.f);
     EXPECT_FLOAT_EQ(body.Mass(), 1e-7f);
     EXPECT_EQ(Logged.Errors(), 1);
-    EXPECT_EQ(Logged.Count(LogLevel::Error, "Rigidbody 'Ball': mass -3 is not positive; using 1e-07"), 1);
+    EXPECT_EQ(Logged.Count(LogLevel::Error, "Rigidbody 'Ball': mass -3 must be finite and at least 1e-07; using 1e-07"), 1);
 }
 
 } // namespace

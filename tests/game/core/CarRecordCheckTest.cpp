@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"Spring",
                   R"({"children": [{"name": "Wheel RL", "components": [{"type": "WheelCollider", "SuspensionSpring": {"Spring": 0}}]}]})",
                   "/SuspensionSpring/Spring: 0 must be above 0; using 35000", 1},
-        BadRecord{"BodyMass", R"({"components": [{"type": "Rigidbody", "Mass": 0}]})", "/Mass: 0 must be above 0; using 1", 1}),
+        BadRecord{"BodyMass", R"({"components": [{"type": "Rigidbody", "Mass": 0}]})",
+                  "/Mass: 0 must be finite and at least 1e-07; keeping 1", 1},
+        BadRecord{"NegativeBodyMass", R"({"components": [{"type": "Rigidbody", "Mass": -1300}]})",
+                  "/Mass: -1300 must be finite and at least 1e-07; keeping 1", 1}),
     [](const testing::TestParamInfo<BadRecord>& info) { return std::string(info.param.Name); });
 
 } // namespace
