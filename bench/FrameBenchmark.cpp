@@ -10,7 +10,7 @@
 // frames: the main thread's CPU time (the goal: at most 3 ms at Medium), the process's CPU time
 // (with GL, llvmpipe's threads too), the wall clock (each frame waits for the driver) and the
 // heap allocations of the frame (this program's operator new counts them; the driver's own
-// mallocs are not seen).
+// mallocs are not seen), as the median frame's and in all over the timed frames.
 // A summary table follows the benchmark's own lines; run it as a fresh process:
 //   build/bench/FrameBenchmark
 #include <benchmark/benchmark.h>
@@ -119,7 +119,8 @@ struct Figures {
     double ThreadMs = 0, ProcessMs = 0, WallMs = 0;
     double CarsSeen = 0;
     double MeanSpeed = 0; // km/h over the crowd at the end
-    double Allocations = 0;
+    double Allocations = 0;      // median of the timed frames
+    double TotalAllocations = 0; // over all the timed frames
 };
 // By level, back end (1: GL) and whether the crowd is ahead (1) or behind.
 std::map<std::tuple<int, int, int>, Figures>& Results() {
@@ -171,8 +172,10 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     for (const engine::SceneObject* car : cars) {
         if (const auto* body = car->GetComponent<engine::Rigidbody>()) speeds += glm::length(body->Velocity()) * 3.6;
     }
+    double totalAllocations = 0;
+    for (double count : allocations) totalAllocations += count;
     Figures figures{levelName,         Median(thread), Median(process), Median(wall), Median(seen),
-                    speeds / static_cast<double>(cars.size()), Median(allocations)};
+                    speeds / static_cast<double>(cars.size()), Median(allocations), totalAllocations};
     Results()[{level, gl ? 1 : 0, ahead ? 1 : 0}] = figures;
     const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
     state.counters["thread_cpu_ms"] = figures.ThreadMs;
@@ -181,6 +184,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     state.counters["cars_in_view"] = figures.CarsSeen;
     state.counters["mean_kmh"] = figures.MeanSpeed;
     state.counters["allocations_per_frame"] = figures.Allocations;
+    state.counters["allocations"] = figures.TotalAllocations;
     state.counters["renderers"] = stats.Renderers;
     state.counters["visible_renderers"] = stats.VisibleRenderers;
     state.counters["particles"] = stats.Particles;
@@ -209,12 +213,13 @@ BENCHMARK(BM_FrameWithCarsInView)
 void PrintSummary() {
     std::printf("\nthe test track with %d cars in view, ms per frame (median of %d frames)\n", CarsInView,
                 TimedFrames);
-    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | allocations | CPU / goal\n");
+    std::printf(" level   | back end | crowd  | main thread CPU | process CPU | wall  | cars seen | allocations | in all | CPU / goal\n");
     for (const auto& [key, figures] : Results()) {
         const auto [level, gl, ahead] = key;
-        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %11.0f | %.2f\n", figures.Level.c_str(),
+        std::printf(" %-7s | %-8s | %-6s | %15.2f | %11.2f | %5.2f | %9.0f | %11.0f | %6.0f | %.2f\n", figures.Level.c_str(),
                     gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind", figures.ThreadMs, figures.ProcessMs,
-                    figures.WallMs, figures.CarsSeen, figures.Allocations, figures.ThreadMs / GoalMs);
+                    figures.WallMs, figures.CarsSeen, figures.Allocations, figures.TotalAllocations,
+                    figures.ThreadMs / GoalMs);
     }
     std::printf("goal: at most %.0f ms of main-thread CPU per frame at Medium\n", GoalMs);
 }
