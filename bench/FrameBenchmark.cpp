@@ -10,7 +10,7 @@
 // frames: the main thread's CPU time (the goal: at most 3 ms at Medium), the process's CPU time
 // (with GL, llvmpipe's threads too), the wall clock (each frame waits for the driver) and the
 // heap allocations of the frame (this program's operator new counts them; the driver's own
-// mallocs are not seen).
+// mallocs are not seen), as the median frame's and in all over the timed frames.
 // Each row draws with the render system's levels of detail and small-object culling; two more
 // rows draw Medium with every mesh whole and every renderer however small (detail:0), which is
 // what the frame cost before them, so the summary can print the ratio in one process.
@@ -122,7 +122,8 @@ struct Figures {
     double ThreadMs = 0, ProcessMs = 0, WallMs = 0;
     double CarsSeen = 0;
     double MeanSpeed = 0; // km/h over the crowd at the end
-    double Allocations = 0;
+    double Allocations = 0;      // median of the timed frames
+    double TotalAllocations = 0; // over all the timed frames
     double Triangles = 0, ShadowTriangles = 0; // drawn per frame
 };
 // By level, back end (1: GL), whether the crowd is ahead (1) or behind, and whether levels of
@@ -185,9 +186,11 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     for (const engine::SceneObject* car : cars) {
         if (const auto* body = car->GetComponent<engine::Rigidbody>()) speeds += glm::length(body->Velocity()) * 3.6;
     }
+    double totalAllocations = 0;
+    for (double count : allocations) totalAllocations += count;
     Figures figures{levelName,         Median(thread), Median(process), Median(wall), Median(seen),
-                    speeds / static_cast<double>(cars.size()), Median(allocations), Median(triangles),
-                    Median(shadowTriangles)};
+                    speeds / static_cast<double>(cars.size()), Median(allocations), totalAllocations,
+                    Median(triangles), Median(shadowTriangles)};
     Results()[{level, gl ? 1 : 0, ahead ? 1 : 0, detail ? 1 : 0}] = figures;
     const engine::RenderStats& stats = scene.Service<engine::RenderSystem>().Stats();
     state.counters["thread_cpu_ms"] = figures.ThreadMs;
@@ -196,6 +199,7 @@ void BM_FrameWithCarsInView(benchmark::State& state) {
     state.counters["cars_in_view"] = figures.CarsSeen;
     state.counters["mean_kmh"] = figures.MeanSpeed;
     state.counters["allocations_per_frame"] = figures.Allocations;
+    state.counters["allocations"] = figures.TotalAllocations;
     state.counters["renderers"] = stats.Renderers;
     state.counters["visible_renderers"] = stats.VisibleRenderers;
     state.counters["particles"] = stats.Particles;
@@ -237,14 +241,14 @@ void PrintSummary() {
     std::printf("\nthe test track with %d cars in view, ms per frame (median of %d frames)\n", CarsInView,
                 TimedFrames);
     std::printf(" level   | back end | crowd  | detail | main thread CPU | process CPU | wall   | cars seen | "
-                "triangles | shadow tri. | allocations | CPU / goal\n");
+                "triangles | shadow tri. | allocations | in all | CPU / goal\n");
     for (const auto& [key, figures] : Results()) {
         const auto [level, gl, ahead, detail] = key;
-        std::printf(" %-7s | %-8s | %-6s | %-6s | %15.2f | %11.2f | %6.2f | %9.0f | %9.0f | %11.0f | %11.0f | %.2f\n",
+        std::printf(" %-7s | %-8s | %-6s | %-6s | %15.2f | %11.2f | %6.2f | %9.0f | %9.0f | %11.0f | %11.0f | %6.0f | %.2f\n",
                     figures.Level.c_str(), gl != 0 ? "GL" : "null", ahead != 0 ? "ahead" : "behind",
                     detail != 0 ? "levels" : "whole", figures.ThreadMs, figures.ProcessMs, figures.WallMs,
                     figures.CarsSeen, figures.Triangles, figures.ShadowTriangles, figures.Allocations,
-                    figures.ThreadMs / GoalMs);
+                    figures.TotalAllocations, figures.ThreadMs / GoalMs);
     }
     const auto& results = Results();
     const auto levels = results.find({1, 1, 1, 1});

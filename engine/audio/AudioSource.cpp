@@ -77,8 +77,11 @@ void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
     volumeScale = std::max(volumeScale, 0.f);
     AudioVoiceSettings settings = CurrentSettings();
     settings.Volume = Volume * volumeScale;
+    Ref<AudioVoice> voice = system.PlayOneShot(clip, settings);
+    // Dropped after the system may have taken one of ours for this one: the list then never
+    // holds more than the pool's voices, which OnEnable reserved.
     std::erase_if(_OneShots, [](const OneShot& shot) { return shot.Voice.Get() == nullptr; });
-    _OneShots.push_back({system.PlayOneShot(clip, settings), volumeScale});
+    if (voice) _OneShots.push_back({std::move(voice), volumeScale});
 }
 
 int AudioSource::OneShotCount() const {
@@ -110,7 +113,9 @@ void AudioSource::Sync() {
 }
 
 void AudioSource::OnEnable() {
-    GetObject().GetScene().Service<AudioSystem>().AddSource(*this);
+    AudioSystem& system = GetObject().GetScene().Service<AudioSystem>();
+    system.AddSource(*this);
+    _OneShots.reserve(static_cast<std::size_t>(system.OneShotCapacity()));
     if (PlayOnAwake && Clip.Get() != nullptr) Play();
 }
 

@@ -93,7 +93,7 @@ private:
     void StopAll();
 
     Ref<AudioVoice> _Voice;
-    std::vector<OneShot> _OneShots;
+    std::vector<OneShot> _OneShots; // room for the system's whole one-shot pool, reserved when enabled
 };
 
 } // namespace engine

@@ -128,6 +128,14 @@ void AudioVoice::Refresh() {
     if (_BackEndVoice != 0) _System->BackEnd().Apply(_BackEndVoice, _Output);
 }
 
+void AudioVoice::Reset() {
+    Stop();
+    _Clip = nullptr;
+    _Length = 0;
+    Settings = {};
+    _Output = {};
+}
+
 void AudioVoice::ReleaseBackEnd() {
     if (_BackEndVoice == 0) return;
     _System->BackEnd().Stop(_BackEndVoice);

@@ -85,6 +85,8 @@ private:
     void Refresh();
     void ComputeOutput();
     void ReleaseBackEnd();
+    // Back to a new voice's state (stopped, no clip, default settings), for reuse.
+    void Reset();
 
     AudioSystem* _System;
     Ref<const AudioClip> _Clip;
@@ -92,7 +94,7 @@ private:
     double _Time = 0;
     State _State = State::Stopped;
     int _BackEndVoice = 0;
-    bool _ReleaseWhenStopped = false;
+    bool _Pooled = false; // a one-shot voice of the system's pool
     AudioVoiceOutput _Output;
 };
 

@@ -41,16 +41,29 @@ void Component::StopRoutine(const RoutineHandle& handle) {
 }
 
 void Component::StopAllRoutines() {
-    if (_Routines.empty()) return;
-    std::vector<std::shared_ptr<RoutineState>> routines = std::move(_Routines);
-    _Routines.clear();
+    if (!_Routines) return;
+    std::vector<std::shared_ptr<RoutineState>> routines;
+    for (std::shared_ptr<RoutineState> node = std::move(_Routines); node;) {
+        std::shared_ptr<RoutineState> next = std::move(node->NextOfOwner);
+        routines.push_back(std::move(node));
+        node = std::move(next);
+    }
+    std::reverse(routines.begin(), routines.end()); // in starting order
     _Owner->GetScene().Routines().StopMany(routines);
 }
 
 void Component::TrackRoutine(std::shared_ptr<RoutineState> state) {
     // Drop finished routines first so a component that starts many short ones stays small.
-    std::erase_if(_Routines, [](const auto& routine) { return !routine->Running; });
-    _Routines.push_back(std::move(state));
+    for (std::shared_ptr<RoutineState>* link = &_Routines; *link;) {
+        if ((*link)->Running) {
+            link = &(*link)->NextOfOwner;
+            continue;
+        }
+        std::shared_ptr<RoutineState> next = std::move((*link)->NextOfOwner);
+        *link = std::move(next);
+    }
+    state->NextOfOwner = std::move(_Routines);
+    _Routines = std::move(state);
 }
 
 void Component::Invoke(std::string_view method, float delaySeconds) {

@@ -118,7 +118,8 @@ private:
     bool _StartQueued = false;
     bool _TornDown = false;
     int _ListSlot[3] = {-1, -1, -1};
-    std::vector<std::shared_ptr<RoutineState>> _Routines;
+    // Newest first, linked through RoutineState::NextOfOwner: tracking a routine allocates nothing.
+    std::shared_ptr<RoutineState> _Routines;
 };
 
 } // namespace engine

@@ -27,6 +27,14 @@ public:
 protected:
     // Called by owners when the object is destroyed; memory stays valid until teardown.
     void MarkDead() { _Life->Alive = false; }
+    // For owners that reuse an object (pools): the object comes alive again under `life`, a
+    // token no Ref holds, so Refs taken before still read null; its old token, dead, is
+    // handed back in `life` for the next reuse. Swapping tokens allocates nothing.
+    void Renew(std::shared_ptr<LifeToken>& life) {
+        _Life->Alive = false;
+        _Life.swap(life);
+        _Life->Alive = true;
+    }
 
 private:
     std::shared_ptr<LifeToken> _Life;

@@ -81,7 +81,8 @@ void WaitRoutine::await_suspend(Routine::Handle h) const {
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 std::shared_ptr<RoutineState> RoutineScheduler::Adopt(Component& owner, Routine::Handle handle) {
-    auto state = std::make_shared<RoutineState>();
+    // From recycled memory, like the routine's frame.
+    auto state = std::allocate_shared<RoutineState>(RecyclingAllocator<RoutineState>());
     state->Handle = handle;
     state->Owner = &owner;
     state->Scheduler = this;

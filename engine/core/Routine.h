@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockRecycler.h"
+
 namespace engine {
 
 class Component;
@@ -32,6 +34,7 @@ struct RoutineState {
     std::int64_t ParkedFrame = 0; // frame number when the current wait began
     std::shared_ptr<RoutineState> Child;              // the routine this one awaits
     std::vector<std::shared_ptr<RoutineState>> Waiters; // routines awaiting this one
+    std::shared_ptr<RoutineState> NextOfOwner;          // the owner's next older routine
 };
 
 // Answers whether a routine still runs; stopping through a stale handle does nothing.
@@ -56,6 +59,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames are recycled: a routine started every few frames allocates nothing.
+        static void* operator new(std::size_t size) { return BlockRecycler::Take(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { BlockRecycler::GiveBack(frame, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

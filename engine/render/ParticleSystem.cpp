@@ -42,6 +42,9 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
+    // The whole allowance before the first emission, which may come mid-drive (dust on a
+    // surface first met); the render system keeps room for it in its frame lists too.
+    _Particles.reserve(static_cast<std::size_t>(std::max(MaxParticles, 0)));
     GetObject().GetScene().Service<RenderSystem>().Add(*this);
     if (PlayOnAwake) Play(false);
 }
@@ -156,8 +159,8 @@ bool ParticleSystem::EmitOne(const ParticleEmitParams* params) {
     particle.StartSize = params && params->StartSize ? *params->StartSize : StartSize.Evaluate(_Random);
     particle.StartColor = params && params->StartColor ? *params->StartColor : StartColor.Evaluate(_Random);
     Apply(particle);
-    // The whole allowance at once, the first time: a system that grew as it filled would
-    // allocate again and again in the first seconds of every effect.
+    // The whole allowance at once (taken when enabled; again if MaxParticles grew since): a
+    // system that grew as it filled would allocate again and again in its first seconds.
     if (_Particles.size() == _Particles.capacity()) _Particles.reserve(static_cast<std::size_t>(MaxParticles));
     _Particles.push_back(particle);
     _Bounds.Encapsulate(particle.Position);

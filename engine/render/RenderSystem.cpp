@@ -108,8 +108,21 @@ void RenderSystem::Remove(MeshRenderer& renderer) {
     SwapRemove(_MeshRenderers, renderer);
     _GroupsDirty = true;
 }
-void RenderSystem::Add(ParticleSystem& system) { AddTo(_ParticleSystems, system); }
-void RenderSystem::Remove(ParticleSystem& system) { SwapRemove(_ParticleSystems, system); }
+void RenderSystem::Add(ParticleSystem& system) {
+    if (system._System != nullptr) return;
+    AddTo(_ParticleSystems, system);
+    // Room in the frame's lists for every system at full allowance, so a system coming into
+    // view or filling up allocates nothing.
+    _ParticleAllowance += static_cast<std::size_t>(std::max(system.MaxParticles, 0));
+    _VisibleParticles.reserve(_ParticleSystems.size());
+    _ParticleBatches.reserve(_ParticleSystems.size());
+    _ParticleVertices.reserve(_ParticleAllowance);
+}
+void RenderSystem::Remove(ParticleSystem& system) {
+    if (system._System != this) return;
+    SwapRemove(_ParticleSystems, system);
+    _ParticleAllowance -= std::min(_ParticleAllowance, static_cast<std::size_t>(std::max(system.MaxParticles, 0)));
+}
 void RenderSystem::Add(TrailRenderer& trail) { AddTo(_Trails, trail); }
 void RenderSystem::Remove(TrailRenderer& trail) { SwapRemove(_Trails, trail); }
 

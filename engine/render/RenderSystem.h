@@ -244,6 +244,7 @@ private:
     std::vector<ParticleSystem*> _VisibleParticles;
     std::vector<TrailRenderer*> _VisibleTrails;
     std::vector<ParticleVertex> _ParticleVertices;
+    std::size_t _ParticleAllowance = 0; // MaxParticles summed over the systems added
     std::vector<TrailVertex> _TrailVertices;
     std::vector<EffectBatch> _ParticleBatches;
     std::vector<EffectBatch> _TrailBatches;

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/data/Instantiate.h"
 #include "game/core/B.h"
+#include "game/core/ObjectGroundEntity.h"
+#include "game/core/TerrainGroundEntity.h"
 
 namespace game {
 namespace {
@@ -55,7 +58,11 @@ void GroundDetection::CheckLoaded(engine::LoadCheck& check) {
     AddDefaultRecordIfMissing();
 }
 
-void GroundDetection::AwakeSingleton() { IndexConfigs(); }
+void GroundDetection::AwakeSingleton() {
+    IndexConfigs();
+    // Room for three quarters full at this many objects.
+    _GroundEntities = GroundEntityCache(GroundObjectCapacity * 4 / 3);
+}
 
 void GroundDetection::IndexConfigs() {
     if (AddDefaultRecordIfMissing()) {
@@ -118,13 +125,22 @@ IGroundEntity* GroundDetection::GetGroundEntity(const engine::SceneObject& objec
         engine::Log::Error("Scene without GroundDetection");
         return nullptr;
     }
-    auto& cache = instance->_GroundsDictionary;
-    const auto found = cache.find(&object);
-    if (found != cache.end() && found->second.Object.Get() == &object) return found->second.Entity.Get();
-    IGroundEntity* entity = object.GetComponent<IGroundEntity>();
-    cache[&object] = CachedEntity{engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(&object)),
-                                  engine::Ref<IGroundEntity>(entity)};
-    return entity;
+    return instance->_GroundEntities.EntityOf(object);
+}
+
+std::uint32_t GroundDetection::GroundTypesInScene() {
+    const GroundDetection* instance = Instance();
+    if (instance == nullptr) return 0;
+    const auto bit = [](GroundType type) { return std::uint32_t{1} << static_cast<int>(type); };
+    const auto reported = [&](GroundType type) { return bit(GetGroundConfig(type).GroundType); };
+    std::uint32_t types = bit(instance->DefaultGroundConfig().GroundType);
+    const engine::Scene& scene = instance->GetObject().GetScene();
+    for (const ObjectGroundEntity* marker : scene.FindAll<ObjectGroundEntity>()) types |= reported(marker->GroundType);
+    for (const TerrainGroundEntity* terrain : scene.FindAll<TerrainGroundEntity>()) {
+        types |= reported(terrain->DefaultType);
+        for (const TerrainGroundConfig& layer : terrain->GroundConfigs) types |= reported(layer.GroundType);
+    }
+    return types;
 }
 
 } // namespace game

@@ -1,9 +1,10 @@
 #pragma once
 // The scene's surface records and the cache of which object carries which surface marker.
 // Wheels ask it every physics step; after an object's first question the answer costs one
-// map look-up. A scene without one gets the default template's on the first wheel's request.
+// table look-up, and the table is made at set-up, so a ground object met mid-drive costs no
+// allocation. A scene without one gets the default template's on the first wheel's request.
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -11,6 +12,7 @@
 #include "engine/data/LoadCheck.h"
 #include "game/core/GroundConfig.h"
 #include "game/core/GroundConfigHandle.h"
+#include "game/core/GroundEntityCache.h"
 #include "game/core/IGroundEntity.h"
 #include "game/core/Singleton.h"
 
@@ -47,6 +49,10 @@ public:
     // The marker on `object`, looked up once and cached (also when there is none). Logs
     // "Scene without GroundDetection" and gives null when none is registered.
     static IGroundEntity* GetGroundEntity(const engine::SceneObject& object);
+    // The ground types a wheel can report in the registered instance's scene, one bit each
+    // (1 << type): the records its active surface markers (objects and terrain layers) lead
+    // to, and the default record's. 0 when none is registered. Walks the scene: for set-up.
+    static std::uint32_t GroundTypesInScene();
 
     void AwakeSingleton() override;
     // Loaded without a record of DefaultGroundType: one error line naming the file, and a
@@ -64,11 +70,9 @@ private:
     // Adds the fallback record for the default type; false when one is there already.
     bool AddDefaultRecordIfMissing();
 
-    struct CachedEntity {
-        engine::Ref<engine::SceneObject> Object; // tells a reused address from the object asked about
-        engine::Ref<IGroundEntity> Entity;
-    };
-    std::unordered_map<const engine::SceneObject*, CachedEntity> _GroundsDictionary;
+    // Ground objects a live detection can remember before its table grows.
+    static constexpr std::size_t GroundObjectCapacity = 768;
+    GroundEntityCache _GroundEntities; // sized at set-up: templates carry none
 };
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/core/GroundConfig.h"
+#include "game/core/GroundDetection.h"
 #include "game/core/VehicleController.h"
 #include "game/core/Wheel.h"
 #include "game/fx/SoundHelper.h"
@@ -62,6 +63,12 @@ void VehicleSFX::OnStart() {
         } else {
             reference.Stop();
         }
+        // The surfaces this vehicle can meet here get their sources now, not mid-drive.
+        const std::uint32_t types = GroundDetection::GroundTypesInScene();
+        for (const auto& [type, name] : engine::EnumNames<GroundType>) {
+            if ((types >> static_cast<int>(type) & 1u) != 0) VoicedEntryFor(type);
+        }
+        _UpdatedWheelSounds.reserve(GroundSounds.size());
         UpdateAction.Subscribe([this] { UpdateWheels(); }, this);
     }
 
@@ -212,6 +219,12 @@ engine::AudioClip* VehicleSFX::GetClipForFriction(int layer, float collisionMagn
 
 GroundSound* VehicleSFX::WheelSoundFor(GroundType type) {
     if (const auto found = WheelSounds.find(type); found != WheelSounds.end()) return found->second;
+    GroundSound* sound = VoicedEntryFor(type);
+    if (sound != nullptr) WheelSounds[type] = sound;
+    return sound;
+}
+
+GroundSound* VehicleSFX::VoicedEntryFor(GroundType type) {
     engine::AudioSource* reference = WheelsEffectSourceRef.Get();
     if (GroundSounds.empty() || reference == nullptr) return nullptr;
     GroundSound* sound = &GroundSounds.front();
@@ -231,7 +244,6 @@ GroundSound* VehicleSFX::WheelSoundFor(GroundType type) {
         source.Volume = 0;
         sound->Source = &source;
     }
-    WheelSounds[type] = sound;
     return sound;
 }
 

@@ -7,14 +7,18 @@
 //
 // Everything is wired at start from what is configured then: a feature whose source is
 // missing or inactive at start stays off for the vehicle's lifetime. Wheel sources (one per
-// ground type met) and scrape sources (one per clip met) are added on first use and reused.
+// ground entry) are added at start for every ground type the scene's surfaces lead to, so
+// meeting one mid-drive allocates nothing; a type met that was not foreseen (a surface made
+// later) gets its source on first use, as do scrape sources (one per clip met).
 // All one-shots except breaking glass share OtherEffectsSource and are rate-limited.
 //
 // Assumes: OtherEffectsSource is set whenever a knock or hit clip is; GroundSounds has an
 // entry when WheelsEffectSourceRef is active; DefaultFrictionClip is set when
 // FrictionEffectSourceRef is active. Missing clips skip their sound.
 // Limitation: WheelSounds points into GroundSounds, so the list must keep its size after start.
+#include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -74,8 +78,14 @@ public:
     engine::Ref<engine::AudioClip> HardShardsClip;
     engine::Ref<engine::AudioSource> OtherEffectsSource; // every one-shot except breaking glass
 
+private:
+    // Room for an entry of every ground type in WheelSounds, so entering one allocates nothing.
+    std::byte _WheelSoundsBuffer[1024]{};
+    std::pmr::monotonic_buffer_resource _WheelSoundsMemory{_WheelSoundsBuffer, sizeof _WheelSoundsBuffer};
+
+public:
     // ---- run-time state
-    std::map<GroundType, GroundSound*> WheelSounds;                          // active wheel sounds, filled lazily
+    std::pmr::map<GroundType, GroundSound*> WheelSounds{&_WheelSoundsMemory}; // ground types met, filled lazily
     std::unordered_map<const engine::AudioClip*, FrictionSoundData> FrictionSounds; // scrape sources, one per clip
     engine::Ref<VehicleController> Vehicle;                                  // found in the parents at start
     engine::Ref<engine::AudioClip> CurrentFrictionClip;                      // clip of the latest scrape
@@ -162,6 +172,9 @@ private:
     // The entry voicing ground type `type`, entered on first use; null without entries or
     // without the reference source.
     GroundSound* WheelSoundFor(GroundType type);
+    // The entry of `type` (the first entry when none is of it), given a source of its own
+    // when it has none yet; null without entries or without the reference source.
+    GroundSound* VoicedEntryFor(GroundType type);
     void PlaySuspensionSound();
 
     // Whether a hit or each kind of glass has sounded yet: a last-play time of 0 would

@@ -78,6 +78,54 @@ TEST_F(AudioListenerTest, WithoutAListenerSoundIsHeardFromTheMainCameraElseTheOr
     EXPECT_NEAR(engine::math::Angle(SceneAudio().ListenerRotation(), engine::math::Identity()), 0.f, 1e-3f);
 }
 
+// The camera is found once and then followed; a new search comes when it is destroyed,
+// deactivated or untagged, or the system serves another scene.
+TEST_F(AudioListenerTest, TheMainCameraIsFollowedUntilItIsGone) {
+    SceneObject& first = CurrentScene().CreateObject("First camera");
+    first.Tag = "MainCamera";
+    first.GetTransform().SetPosition({1, 0, 0});
+    SceneObject& second = CurrentScene().CreateObject("Second camera");
+    second.Tag = "MainCamera";
+    second.GetTransform().SetPosition({2, 0, 0});
+    struct Step {
+        const char* What;
+        std::function<void()> Act;
+        glm::vec3 HeardFrom;
+    };
+    const Step steps[] = {
+        {"the first in find order", [] {}, {1, 0, 0}},
+        {"followed as it moves", [&] { first.GetTransform().SetPosition({1, 4, 0}); }, {1, 4, 0}},
+        {"untagged: the next one", [&] { first.Tag = "Untagged"; }, {2, 0, 0}},
+        {"tagged again: the one found stays", [&] { first.Tag = "MainCamera"; }, {2, 0, 0}},
+        {"deactivated: searched again", [&] { second.SetActive(false); }, {1, 4, 0}},
+        {"reactivated: the one found stays", [&] { second.SetActive(true); }, {1, 4, 0}},
+        {"destroyed: searched again", [&] { CurrentScene().Destroy(first); }, {2, 0, 0}},
+        {"none left: the origin", [&] { CurrentScene().Destroy(second); }, {0, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Act();
+        Frames(1);
+        EXPECT_EQ(SceneAudio().ListenerPosition(), step.HeardFrom);
+    }
+    // A camera made later is found.
+    SceneObject& third = CurrentScene().CreateObject("Third camera");
+    third.Tag = "MainCamera";
+    third.GetTransform().SetPosition({3, 0, 0});
+    Frames(1);
+    EXPECT_EQ(SceneAudio().ListenerPosition(), glm::vec3(3, 0, 0));
+
+    // The same system rendering another scene does not follow this one's camera.
+    engine::Scene other;
+    SceneObject& elsewhere = other.CreateObject("Camera elsewhere");
+    elsewhere.Tag = "MainCamera";
+    elsewhere.GetTransform().SetPosition({0, 0, 9});
+    SceneAudio().Render(other);
+    EXPECT_EQ(SceneAudio().ListenerPosition(), glm::vec3(0, 0, 9));
+    SceneAudio().Render(CurrentScene());
+    EXPECT_EQ(SceneAudio().ListenerPosition(), glm::vec3(3, 0, 0));
+}
+
 // End to end through the scene: a listener's pose decides which ear hears a source.
 TEST_F(AudioListenerTest, TheListenersPoseReachesTheRenderedChannels) {
     UseSceneOutput(AudioOutput::Loopback);

@@ -120,6 +120,115 @@ TEST_F(AudioSystemTest, ClipAtPointIsAThreeDimensionalOneShotOnTheActiveScene) {
     EXPECT_EQ(SceneAudio().VoiceCount(), 0u);
 }
 
+// A full pool: a new one-shot takes the voice of the quietest (held or paused ones count as
+// silent, the oldest of equals), whose handle reads null at once; the rest play on.
+TEST_F(AudioSystemTest, AFullPoolGivesTheQuietestOneShotsVoiceToTheNewOne) {
+    struct Case {
+        const char* Name;
+        float Volumes[3];
+        int Held; // -1, or the one-shot held by pitch 0 (Pitch) or paused
+        bool Pause;
+        int Taken;
+    };
+    const Case cases[] = {
+        {"the quietest", {0.8f, 0.2f, 0.5f}, -1, false, 1},
+        {"equals: the oldest", {0.5f, 0.5f, 0.5f}, -1, false, 0},
+        {"the youngest when it is quietest", {0.9f, 0.6f, 0.1f}, -1, false, 2},
+        {"a paused one is silent", {0.3f, 0.9f, 0.6f}, 1, true, 1},
+        {"one held by pitch 0 is silent", {0.2f, 0.4f, 0.9f}, 2, false, 2},
+    };
+    const auto clip = audiotest::Blank(1.0);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Name);
+        engine::AudioSystemConfig config = ConfigFor(AudioOutput::Null);
+        config.OneShotVoices = 3;
+        AudioSystem audio(config);
+        EXPECT_EQ(audio.OneShotCapacity(), 3);
+        std::vector<engine::Ref<AudioVoice>> shots;
+        for (float volume : item.Volumes) {
+            engine::AudioVoiceSettings settings;
+            settings.Volume = volume;
+            shots.push_back(audio.PlayOneShot(clip.get(), settings));
+            ASSERT_NE(shots.back().Get(), nullptr);
+        }
+        if (item.Held >= 0) {
+            AudioVoice& held = *shots[static_cast<std::size_t>(item.Held)];
+            if (item.Pause) held.Pause();
+            else held.Settings.Pitch = 0;
+        }
+        audio.Update(0.1f);
+        EXPECT_EQ(audio.VoiceCount(), 3u);
+
+        engine::AudioVoiceSettings loud;
+        loud.Volume = 1;
+        const engine::Ref<AudioVoice> added = audio.PlayOneShot(clip.get(), loud);
+        ASSERT_NE(added.Get(), nullptr);
+        EXPECT_TRUE(added->IsPlaying());
+        EXPECT_EQ(added->Time(), 0.f);
+        EXPECT_EQ(added->Settings.Volume, 1.f);
+        EXPECT_EQ(audio.VoiceCount(), 3u);
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (static_cast<int>(i) == item.Taken) {
+                EXPECT_EQ(shots[i].Get(), nullptr);
+            } else {
+                ASSERT_NE(shots[i].Get(), nullptr);
+                EXPECT_NE(shots[i].Get(), added.Get());
+                EXPECT_FLOAT_EQ(shots[i]->Time(), item.Held == static_cast<int>(i) ? 0.f : 0.1f);
+            }
+        }
+        // The one that gave way never comes back, also once its voice is free again.
+        for (int frame = 0; frame < 60; ++frame) audio.Update(0.02f);
+        EXPECT_EQ(shots[static_cast<std::size_t>(item.Taken)].Get(), nullptr);
+    }
+}
+
+// A pooled voice plays many one-shots in turn: a handle names one sound only, reading null
+// once that sound ends, never the later sound on the same voice; this holds however many
+// ended handles are kept.
+TEST_F(AudioSystemTest, AHandleToAnEndedOneShotStaysNullWhenItsVoicePlaysAgain) {
+    engine::AudioSystemConfig config = ConfigFor(AudioOutput::Null);
+    config.OneShotVoices = 2;
+    AudioSystem audio(config);
+    const auto clip = audiotest::Blank(0.05);
+    std::vector<engine::Ref<AudioVoice>> ended;
+    for (int round = 0; round < 12; ++round) { // more handles than the pool keeps spare identities
+        SCOPED_TRACE(round);
+        const engine::Ref<AudioVoice> shot = audio.PlayOneShot(clip.get(), {});
+        ASSERT_NE(shot.Get(), nullptr);
+        EXPECT_TRUE(shot->IsPlaying());
+        for (const auto& old : ended) EXPECT_EQ(old.Get(), nullptr);
+        audio.Update(0.1f);
+        EXPECT_EQ(shot.Get(), nullptr);
+        EXPECT_EQ(audio.VoiceCount(), 0u);
+        ended.push_back(shot);
+    }
+    // Stopping a one-shot through its handle, or destroying its voice, ends it the same way.
+    const engine::Ref<AudioVoice> stopped = audio.PlayOneShot(clip.get(), {});
+    const engine::Ref<AudioVoice> destroyed = audio.PlayOneShot(clip.get(), {});
+    ASSERT_TRUE(stopped && destroyed);
+    stopped->Stop();
+    audio.DestroyVoice(*destroyed);
+    EXPECT_EQ(destroyed.Get(), nullptr);
+    EXPECT_EQ(audio.VoiceCount(), 1u);
+    audio.Update(0);
+    EXPECT_EQ(stopped.Get(), nullptr);
+    EXPECT_EQ(audio.VoiceCount(), 0u);
+}
+
+TEST_F(AudioSystemTest, WithoutOneShotVoicesNoOneShotPlays) {
+    engine::AudioSystemConfig config = ConfigFor(AudioOutput::Null);
+    config.OneShotVoices = 0;
+    AudioSystem audio(config);
+    const auto clip = audiotest::Blank(0.3);
+    EXPECT_EQ(audio.PlayOneShot(clip.get(), {}).Get(), nullptr);
+    EXPECT_EQ(audio.VoiceCount(), 0u);
+    AudioVoice& voice = audio.CreateVoice(); // voices of their own are not pooled
+    voice.SetClip(clip.get());
+    voice.Play();
+    EXPECT_EQ(audio.VoiceCount(), 1u);
+}
+
 TEST_F(AudioLoopbackTest, PitchReachesTheSamples) {
     struct Case {
         float Pitch;
