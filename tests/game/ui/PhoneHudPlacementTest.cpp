@@ -16,6 +16,9 @@
 
 namespace {
 
+// Phone screens: the common one, the smallest in use, a tall wide one and a large one.
+constexpr engine::Vector2 PhoneScreens[] = {{1280, 720}, {854, 480}, {2400, 1080}, {2560, 1440}};
+
 using engine::UiRect;
 
 class PhoneHudPlacementTest : public playertest::MobileFixture {
@@ -65,8 +68,7 @@ protected:
 TEST_F(PhoneHudPlacementTest, ThePhoneHudStaysInTheBottomCentreBand) {
     Runway();
     engine::Transform& hud = BoundHud("prefabs/PlayerController_Mobile");
-    for (const engine::Vector2 screen : {engine::Vector2{1280, 720}, engine::Vector2{854, 480},
-                                         engine::Vector2{2400, 1080}, engine::Vector2{2560, 1440}}) {
+    for (const engine::Vector2 screen : PhoneScreens) {
         SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + " x " + std::to_string(static_cast<int>(screen.y)));
         engine::UiSystem::SetScreenSize(screen);
         Next();
@@ -81,8 +83,7 @@ TEST_F(PhoneHudPlacementTest, ThePhoneHudStaysInTheBottomCentreBand) {
 TEST_F(PhoneHudPlacementTest, TheAidLampsKeepClearOfTheCarInTheMiddle) {
     Runway();
     engine::Transform& hud = BoundHud("prefabs/PlayerController_Mobile");
-    for (const engine::Vector2 screen : {engine::Vector2{1280, 720}, engine::Vector2{854, 480},
-                                         engine::Vector2{2400, 1080}, engine::Vector2{2560, 1440}}) {
+    for (const engine::Vector2 screen : PhoneScreens) {
         SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + " x " + std::to_string(static_cast<int>(screen.y)));
         engine::UiSystem::SetScreenSize(screen);
         Next();
