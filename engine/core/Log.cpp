@@ -66,4 +66,12 @@ int LogCapture::Errors() const {
                                           [](const LogLine& line) { return line.Level == LogLevel::Error; }));
 }
 
+std::vector<std::string> LogCapture::Messages(LogLevel level) const {
+    std::vector<std::string> messages;
+    for (const LogLine& line : _Lines) {
+        if (line.Level == level) messages.push_back(line.Message);
+    }
+    return messages;
+}
+
 } // namespace engine

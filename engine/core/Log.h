@@ -39,6 +39,8 @@ public:
     // Number of lines of the given level containing `fragment`.
     int CountContaining(LogLevel level, std::string_view fragment) const;
     int Errors() const;
+    // The messages of the lines of one level, in the order logged.
+    std::vector<std::string> Messages(LogLevel level) const;
     void Clear() { _Lines.clear(); }
 
 private:

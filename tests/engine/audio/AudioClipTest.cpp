@@ -343,10 +343,7 @@ TEST_F(AudioClipTest, ClipFieldsLoadFromScenesAndSaveBackAsPaths) {
         "scenes/Garage: /objects/2/components/0/Clip: cannot load 'sounds/none.wav': file not found in the content folders",
         "scenes/Garage: /objects/3/components/0/Clip: 'sounds/beep#Inner' is a sound; '#' cannot name a part of it",
     };
-    std::vector<std::string> errors;
-    for (const auto& line : Logged.Lines()) {
-        if (line.Level == LogLevel::Error) errors.push_back(line.Message);
-    }
+    const std::vector<std::string> errors = Logged.Messages(LogLevel::Error);
     EXPECT_EQ(errors, expected);
 
     engine::SaveContext save;

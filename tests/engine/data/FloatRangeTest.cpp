@@ -25,10 +25,7 @@ class FloatRangeTest : public datatest::DataFixture, public ::testing::WithParam
 TEST_P(FloatRangeTest, IsRefusedWithOneLineAndTheFieldKeepsItsValue) {
     const FloatCase& item = GetParam();
     LoadObjects(R"({"name": "Thing", )" + item.Keys + R"(}, {"name": "Kept"})", "floats");
-    std::vector<std::string> errors;
-    for (const auto& line : Logged.Lines()) {
-        if (line.Level == LogLevel::Error) errors.push_back(line.Message);
-    }
+    const std::vector<std::string> errors = Logged.Messages(LogLevel::Error);
     EXPECT_EQ(errors, std::vector<std::string>{"floats: /objects/0" + item.Line});
     engine::SceneObject* thing = CurrentScene().Find("Thing");
     ASSERT_NE(thing, nullptr);

@@ -54,10 +54,7 @@ TEST_P(NestingLimitsTest, RefusesWithOneLineAndTheRestLoads) {
     content.Write("scenes/Main", R"({"type": "Scene", "objects": [{"name": "Kept"})" +
                                      (fault.Objects.empty() ? "" : ", " + fault.Objects) + "]}");
     ASSERT_TRUE(engine::SceneSerializer::LoadScene(CurrentScene(), "scenes/Main"));
-    std::vector<std::string> errors;
-    for (const auto& line : Logged.Lines()) {
-        if (line.Level == LogLevel::Error) errors.push_back(line.Message);
-    }
+    const std::vector<std::string> errors = Logged.Messages(LogLevel::Error);
     EXPECT_EQ(errors, fault.Lines);
     EXPECT_NE(CurrentScene().Find("Kept"), nullptr);
     for (const std::string& path : fault.Present) EXPECT_NE(CurrentScene().Find(path), nullptr) << path;

@@ -57,10 +57,7 @@ TEST_F(SceneSerializerTest, EveryBadValueGivesOneLineAndTheRestLoads) {
         "scenes/Faulty: /objects/1/children/1/layer: a layer must be within 0..31",
         "scenes/Faulty: /objects/1/components/1/Target: '#Nowhere' does not resolve",
     };
-    std::vector<std::string> errors;
-    for (const auto& line : Logged.Lines()) {
-        if (line.Level == LogLevel::Error) errors.push_back(line.Message);
-    }
+    const std::vector<std::string> errors = Logged.Messages(LogLevel::Error);
     EXPECT_EQ(errors, expected);
 
     auto* good = CurrentScene().Find("Good")->GetComponent<Probe>();
@@ -320,10 +317,7 @@ class InstanceFaultTest : public datatest::DataFixture, public ::testing::WithPa
 TEST_P(InstanceFaultTest, GivesItsOneLineAndTheRestLoads) {
     const InstanceFault& fault = GetParam();
     LoadObjects(fault.Objects + R"(, {"name": "Kept"})", "scenes/Faults");
-    std::vector<std::string> errors;
-    for (const auto& line : Logged.Lines()) {
-        if (line.Level == LogLevel::Error) errors.push_back(line.Message);
-    }
+    const std::vector<std::string> errors = Logged.Messages(LogLevel::Error);
     EXPECT_EQ(errors, fault.Lines);
     EXPECT_NE(CurrentScene().Find("Kept"), nullptr);
     for (const std::string& path : fault.Present) EXPECT_NE(CurrentScene().Find(path), nullptr) << path;
