@@ -306,13 +306,15 @@ void CarStateUI::UpdateTachometr() {
 void CarStateUI::UpdateColors() {
     const CarController& car = *Car();
     const RpmState state = RpmStateFor(car.EngineRPM, car.Engine.CutOffRPM);
-    if (state == CurrentRpmState) return;
+    if (state == CurrentRpmState) {
+        if (FadingRpmColor) AdvanceRpmColorFade();
+        return;
+    }
     CurrentRpmState = state;
     const Color& target = state == RpmState::High     ? HighRpmColor
                           : state == RpmState::Medium ? MediumRpmColor
                                                       : LowRpmColor;
-    StopRoutine(SetColorCoroutine);
-    SetColorCoroutine = StartRoutine(DoSetColor(target));
+    StartRpmColorFade(target);
 }
 
 void CarStateUI::UpdateTurbo() {
@@ -357,17 +359,23 @@ void CarStateUI::ApplyRpmColor(const Color& color) {
     if (engine::Image* arrow = ArrowImage.Get()) arrow->Color = color;
 }
 
-engine::Routine CarStateUI::DoSetColor(Color targetColor) {
-    const Color start = CurrentGearText ? CurrentGearText->Color : targetColor;
-    float t = 0.f;
+void CarStateUI::StartRpmColorFade(const Color& targetColor) {
+    RpmFadeFrom = CurrentGearText ? CurrentGearText->Color : targetColor;
+    RpmFadeTo = targetColor;
+    RpmFadeProgress = 0.f;
+    FadingRpmColor = true;
+    AdvanceRpmColorFade();
+}
+
+void CarStateUI::AdvanceRpmColorFade() {
     // A speed that is not positive would never finish: the colour then switches at once.
-    while (ChangeColorSpeed > 0.f && t < 1.f) {
-        t += engine::Time::DeltaTime() * ChangeColorSpeed;
-        ApplyRpmColor(Color::Lerp(start, targetColor, t));
-        co_await engine::WaitFrame{};
+    if (ChangeColorSpeed > 0.f && RpmFadeProgress < 1.f) {
+        RpmFadeProgress += engine::Time::DeltaTime() * ChangeColorSpeed;
+        ApplyRpmColor(Color::Lerp(RpmFadeFrom, RpmFadeTo, RpmFadeProgress));
+        return;
     }
-    ApplyRpmColor(targetColor);
-    SetColorCoroutine = engine::RoutineHandle();
+    ApplyRpmColor(RpmFadeTo);
+    FadingRpmColor = false;
 }
 
 } // namespace game

@@ -26,7 +26,6 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -115,7 +114,12 @@ public:
     float UpdateSpeedTimer = 0;
     float RPMPercent = 0; // smoothed EngineRPM / MaxRPM
     RpmState CurrentRpmState = RpmState::Low;
-    engine::RoutineHandle SetColorCoroutine;
+    // The rpm colour fade, advanced by OnUpdate: a routine per band change would take routine
+    // memory from the heap at the first fade of each size.
+    bool FadingRpmColor = false;
+    engine::Color RpmFadeFrom;
+    engine::Color RpmFadeTo;
+    float RpmFadeProgress = 0; // share of the fade done, 0..1
     std::vector<engine::Ref<engine::Image>> WheelImages; // one clone per wheel while bound
     std::vector<engine::Ref<engine::SceneObject>> DialMarks; // ticks and numbers while bound
     std::unordered_map<const DamageableObject*, PartAction> ActionsDict;
@@ -146,8 +150,11 @@ public:
     void UpdateBoost();
     void UpdateDashboard();
 
-    // Fades the gear text, gear ring and needle from the gear text's colour to targetColor.
-    engine::Routine DoSetColor(engine::Color targetColor);
+    // Starts fading the gear text, gear ring and needle from the gear text's colour to
+    // targetColor, a ChangeColorSpeed share a second; the first share is taken at once.
+    void StartRpmColorFade(const engine::Color& targetColor);
+    // One frame of the fade under way, if any; the last frame lands on the target.
+    void AdvanceRpmColorFade();
     // Colours one diagram icon from the part's HealthPercent.
     void OnChangeHealthPart(const DamageableObject* part, engine::Image* image) const;
 

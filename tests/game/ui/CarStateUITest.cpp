@@ -241,13 +241,16 @@ TEST_F(CarStateUITest, MovingInsideOneRpmBandStartsNoColourFade) {
     CarStateUI& hud = Hud();
     Frames(10, Step);
     ASSERT_EQ(hud.CurrentRpmState, RpmState::Low);
-    ASSERT_FALSE(hud.SetColorCoroutine.IsRunning());
+    ExpectColor(TextAt("Gear").Color, Blue, 0.f);
+    // A colour painted by hand shows any fade: one would turn it back toward the band's colour.
+    TextAt("Gear").Color = Yellow;
     for (float rpm : {1000.f, 4000.f, 5400.f, 2000.f}) {
         SCOPED_TRACE(rpm);
         car.EngineRPM = rpm;
         Frames(1, Step);
-        EXPECT_FALSE(hud.SetColorCoroutine.IsRunning());
-        ExpectColor(TextAt("Gear").Color, Blue, 0.f);
+        EXPECT_FALSE(hud.FadingRpmColor);
+        ExpectColor(TextAt("Gear").Color, Yellow, 0.f);
+        ExpectColor(ImageAt("Ring").Color, Blue, 0.f);
     }
 }
 
@@ -259,17 +262,21 @@ TEST_F(CarStateUITest, ABandChangeFadesTheGearTextRingAndNeedleToTheBandsColour)
     // Low to High in one frame: one fade to the high colour.
     car.EngineRPM = 6800;
     Frames(1, Step);
-    ASSERT_TRUE(hud.SetColorCoroutine.IsRunning());
-    const auto fade = hud.SetColorCoroutine.State();
     const Color step{0.2f, 0.f, 0.8f, 1.f}; // a fifth of the way after one 0.02 s frame
     for (const Color& seen : {TextAt("Gear").Color, ImageAt("Ring").Color, ImageAt("Needle Pivot/Needle").Color}) {
         ExpectColor(seen, step);
     }
+    // The same band starts nothing new: the fade goes on a fifth a frame (a fresh one would
+    // start again from the colour reached) and is at the band's colour after 0.1 s.
     car.EngineRPM = 6900;
     Frames(2, Step);
-    EXPECT_EQ(hud.SetColorCoroutine.State(), fade) << "the same band starts nothing new";
-    Frames(8, Step);
-    EXPECT_FALSE(hud.SetColorCoroutine.IsRunning());
+    ExpectColor(TextAt("Gear").Color, Color{0.6f, 0.f, 0.4f, 1.f});
+    Frames(1, Step);
+    ExpectColor(ImageAt("Ring").Color, Color{0.8f, 0.f, 0.2f, 1.f});
+    Frames(1, Step);
+    ExpectColor(ImageAt("Needle Pivot/Needle").Color, Red);
+    Frames(6, Step);
+    EXPECT_FALSE(hud.FadingRpmColor);
     EXPECT_EQ(hud.CurrentRpmState, RpmState::High);
     for (const Color& seen : {TextAt("Gear").Color, ImageAt("Ring").Color, ImageAt("Needle Pivot/Needle").Color}) {
         ExpectColor(seen, Red, 0.f);
@@ -282,16 +289,13 @@ TEST_F(CarStateUITest, ABandChangeMidFadeFadesOnFromTheColourReached) {
     car.EngineRPM = 6800;
     Frames(12, Step);
     ASSERT_EQ(hud.CurrentRpmState, RpmState::High);
-    ASSERT_FALSE(hud.SetColorCoroutine.IsRunning());
+    ExpectColor(TextAt("Gear").Color, Red, 0.f);
     car.EngineRPM = 6000;
     Frames(2, Step);
-    const auto toMedium = hud.SetColorCoroutine.State();
-    ASSERT_NE(toMedium, nullptr);
     const Color reached = TextAt("Gear").Color; // 0.4 of red to yellow
     ExpectColor(reached, Color{1.f, 0.4f, 0.f, 1.f});
     car.EngineRPM = 2000;
     Frames(1, Step);
-    EXPECT_FALSE(toMedium->Running);
     EXPECT_EQ(hud.CurrentRpmState, RpmState::Low);
     ExpectColor(TextAt("Gear").Color, Color::Lerp(reached, Blue, 0.2f));
     Frames(10, Step);
