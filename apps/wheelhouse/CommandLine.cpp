@@ -15,7 +15,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* CommandLine::Usage() {
     return "usage: wheelhouse [--scene NAME|INDEX|FILE] [--content DIR] [--headless] [--seconds S] [--seed N] "
-           "[--mobile] [--spectate] [--input-script FILE] [--telemetry FILE [--telemetry-every S]] "
+           "[--mobile] [--spectate] [--input-script FILE] [--telemetry FILE [--telemetry-every S]] [--step-hash FILE] "
            "[--screenshot FILE [--screenshot-at S]] [--width W --height H]";
 }
 
@@ -46,6 +46,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!value(options.InputScript)) return std::nullopt;
         } else if (argument == "--telemetry") {
             if (!value(options.Telemetry)) return std::nullopt;
+        } else if (argument == "--step-hash") {
+            if (!value(options.StepHash)) return std::nullopt;
         } else if (argument == "--telemetry-every") {
             double seconds = 0;
             if (!value(text)) return std::nullopt;

@@ -18,6 +18,7 @@ struct CommandLine {
     std::string InputScript;          // timed input events to replay
     std::string Telemetry;            // JSON-lines file written while the game runs
     double TelemetryEvery = 0;        // seconds between records; 0: every fixed step
+    std::string StepHash;             // a line per fixed step: its number and the physics state hash
     std::string Screenshot;           // PNG written once at ScreenshotAt
     double ScreenshotAt = 0;          // s of game time
     int Width = 1280;                 // window or offscreen image, pixels

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/wheelhouse/StepHashRecorder.h"
 #include "apps/wheelhouse/TelemetryRecorder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -126,6 +127,8 @@ int Game::Run(const CommandLine& options) {
     }
     TelemetryRecorder telemetry;
     if (!options.Telemetry.empty() && !telemetry.Open(options.Telemetry, options.TelemetryEvery)) return 1;
+    StepHashRecorder stepHashes;
+    if (!options.StepHash.empty() && !stepHashes.Open(options.StepHash)) return 1;
     // One live scene for the whole run: its services outlive scene loads.
     runtime.ActiveScene().Service<engine::InputService>();
     runtime.ActiveScene().Service<engine::AudioSystem>();
@@ -221,7 +224,7 @@ int Game::Run(const CommandLine& options) {
         }
         runtime.Tick(frameSeconds);
         // Its one error line is given; a run recording nothing would only waste time.
-        if (telemetry.Failed()) break;
+        if (telemetry.Failed() || stepHashes.Failed()) break;
         if (wantsPicture && !screenshotTaken && window.IsOpen() &&
             engine::Time::GameTime() + engine::Time::DueTolerance >= options.ScreenshotAt) {
             screenshotTaken = true;
@@ -254,6 +257,7 @@ int Game::Run(const CommandLine& options) {
 
     // Closed before the summary, so a write that failed only at the last flush is counted.
     const bool telemetryWritten = telemetry.Close();
+    const bool stepHashesWritten = stepHashes.Close();
     const engine::Scene& scene = runtime.ActiveScene();
     std::printf("wheelhouse: scene '%s' ran %.2f s: %lld frames, %lld fixed steps, %zu objects, %lld errors\n",
                 scene.Name.c_str(), engine::Time::RealTimeSinceStartup(),
@@ -266,7 +270,7 @@ int Game::Run(const CommandLine& options) {
     window.Close();
     engine::InputSystem::Close();
     // A run that could not write what it was asked for has failed, whatever else it did.
-    return telemetryWritten && (!wantsPicture || screenshotSaved) ? 0 : 1;
+    return telemetryWritten && stepHashesWritten && (!wantsPicture || screenshotSaved) ? 0 : 1;
 }
 
 } // namespace wheelhouse

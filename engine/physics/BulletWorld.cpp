@@ -1,6 +1,7 @@
 #include "engine/physics/BulletWorldInternal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -653,6 +654,38 @@ btVector3 BulletWorld::CurrentVelocity(const ColliderRecord& record) const {
 bool BulletWorld::IsAwake(const ColliderRecord& record) const {
     if (record.Body != nullptr) return record.Body->Body->isActive();
     return record.Kind == Collider::ShapeKind::Character;
+}
+
+namespace {
+
+// FNV-1a over raw bytes: floats enter bit for bit, so -0 and +0 or two NaNs differ too.
+struct StateHasher {
+    std::uint64_t Value = 14695981039346656037ull;
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) Value = (Value ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(const btVector3& vector) {
+        const btScalar xyz[3] = {vector.x(), vector.y(), vector.z()};
+        Add(xyz, sizeof xyz);
+    }
+};
+
+} // namespace
+
+std::uint64_t BulletWorld::StateHash() const {
+    StateHasher hasher;
+    for (const auto& record : _Bodies) {
+        const btRigidBody& body = *record->Body;
+        hasher.Add(&record->Id, sizeof record->Id);
+        const btTransform& pose = body.getWorldTransform();
+        hasher.Add(pose.getOrigin());
+        // The rotation as the world keeps it (the basis), not a quaternion derived from it.
+        for (int row = 0; row < 3; ++row) hasher.Add(pose.getBasis()[row]);
+        hasher.Add(body.getLinearVelocity());
+        hasher.Add(body.getAngularVelocity());
+    }
+    return hasher.Value;
 }
 
 int BulletWorld::AwakeBodyCount() const {

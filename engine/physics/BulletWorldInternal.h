@@ -118,6 +118,7 @@ public:
     int JointCount() const;
     int TouchingPairCount() const { return _Contacts.TouchingCount(); }
     std::uint64_t StepCount() const { return _Steps; }
+    std::uint64_t StateHash() const;
     std::uint64_t ShapeBuildCount() const { return _ShapeBuilds; }
 
 private:

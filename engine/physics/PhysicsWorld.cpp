@@ -60,6 +60,7 @@ int PhysicsWorld::ColliderCount() const { return _World->ColliderCount(); }
 int PhysicsWorld::JointCount() const { return _World->JointCount(); }
 int PhysicsWorld::TouchingPairCount() const { return _World->TouchingPairCount(); }
 std::uint64_t PhysicsWorld::StepCount() const { return _World->StepCount(); }
+std::uint64_t PhysicsWorld::StateHash() const { return _World->StateHash(); }
 std::uint64_t PhysicsWorld::ShapeBuildCount() const { return _World->ShapeBuildCount(); }
 int PhysicsWorld::SweptBodyCount() const { return _World->Dynamics().SweptLastStep(); }
 int PhysicsWorld::ClampedBodyCount() const { return _World->Dynamics().ClampedLastStep(); }

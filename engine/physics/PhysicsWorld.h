@@ -105,6 +105,10 @@ public:
     int JointCount() const;         // joints whose constraint is in the world
     int TouchingPairCount() const;  // collider pairs touching or overlapping after the last step
     std::uint64_t StepCount() const;
+    // A hash of every body's state: its id (creation order), position, rotation, linear and
+    // angular velocity, bit for bit, bodies in creation order. Two runs that agree on it after
+    // every step simulated the same thing; pointer values play no part.
+    std::uint64_t StateHash() const;
     std::uint64_t ShapeBuildCount() const; // collider shapes built (a refit builds none)
     // Bodies swept for continuous collision in the last step (moving more than half their
     // thinnest size in it), and those of them stopped short where the sweep met something.
