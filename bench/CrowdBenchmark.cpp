@@ -16,6 +16,7 @@
 
 #include "bench/BenchmarkMain.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -176,6 +177,8 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     engine::Log::SetEchoToStderr(false);
+    // Sounds are mixed on the null output: a benchmark must not open the machine's device.
+    engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
     game::RegisterGameTypes();
     engine::Resources::SetContentFolders({WHEELHOUSE_SOURCE_DIR "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
     return bench::RunThenSummarise(argc, argv, PrintSummary);
