@@ -4,9 +4,9 @@
 // with the same seed and input are expected to write the same file; the first line that
 // differs is the step where they parted.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "apps/wheelhouse/CheckedLineFile.h"
 #include "engine/core/Event.h"
 
 namespace wheelhouse {
@@ -21,17 +21,14 @@ public:
     // False (with one error line) when the file cannot be created.
     bool Open(const std::string& path);
     // True once a write failed: that has been logged in one line and nothing more is written.
-    bool Failed() const { return _Failed; }
+    bool Failed() const { return _File.Failed(); }
     // Flushes and closes the file; false (with one error line, unless already given) when
     // anything could not be written.
     bool Close();
 
 private:
     void Record();
-    void ReportFailure(int error);
-    std::string _Path;
-    std::FILE* _File = nullptr;
-    bool _Failed = false;
+    CheckedLineFile _File{"step hash"};
     engine::SubscriptionId _Subscription = 0;
     std::uint64_t _Steps = 0;
 };

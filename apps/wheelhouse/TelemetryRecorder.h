@@ -1,9 +1,9 @@
 #pragma once
 // Writes telemetry records (engine/core/Telemetry.h) as JSON lines, after every fixed step
 // or every `interval` seconds of game time.
-#include <cstdio>
 #include <string>
 
+#include "apps/wheelhouse/CheckedLineFile.h"
 #include "engine/core/Event.h"
 
 namespace wheelhouse {
@@ -20,17 +20,14 @@ public:
     bool Open(const std::string& path, double intervalSeconds);
     // True once a write failed (a full disk): the failure has been logged in one line and
     // nothing more is recorded.
-    bool Failed() const { return _Failed; }
+    bool Failed() const { return _File.Failed(); }
     // Flushes and closes the file; false (with one error line, unless already given) when
     // anything could not be written.
     bool Close();
 
 private:
     void Record();
-    void ReportFailure(int error);
-    std::string _Path;
-    std::FILE* _File = nullptr;
-    bool _Failed = false;
+    CheckedLineFile _File{"telemetry"};
     engine::SubscriptionId _Subscription = 0;
     double _Interval = 0;
     double _NextAt = 0;
