@@ -21,6 +21,7 @@
 #include "game/game/GameTypes.h"
 #include "game/player/ScriptedCarControl.h"
 #include "tests/fixtures/allocations/HeapAllocations.h"
+#include "tests/steady/ShippedContent.h"
 
 
 namespace {
@@ -41,18 +42,12 @@ struct Crowd {
 class SteadyDrivingAllocation : public testing::TestWithParam<Crowd> {
 protected:
     void SetUp() override {
-        engine::Log::SetEchoToStderr(false);
-        game::RegisterGameTypes();
-        engine::Resources::UnloadAll();
-        engine::Resources::SetContentFolders(
-            {std::string(WHEELHOUSE_SOURCE_DIR) + "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
-        game::B::Reset();
+        steadytest::UseShippedContent();
         engine::Runtime::Get().Reset();
     }
     void TearDown() override {
         engine::Runtime::Get().Reset();
-        engine::Resources::UnloadAll();
-        game::B::Reset();
+        steadytest::ReleaseShippedContent();
     }
 };
 

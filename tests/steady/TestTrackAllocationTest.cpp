@@ -26,6 +26,7 @@
 #include "game/core/CarController.h"
 #include "game/game/GameTypes.h"
 #include "tests/fixtures/allocations/HeapAllocations.h"
+#include "tests/steady/ShippedContent.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ struct Drive {
 class TestTrackAllocation : public testing::TestWithParam<Drive> {
 protected:
     void SetUp() override {
-        engine::Log::SetEchoToStderr(false);
-        game::RegisterGameTypes();
-        engine::Resources::UnloadAll();
-        engine::Resources::SetContentFolders(
-            {std::string(WHEELHOUSE_SOURCE_DIR) + "/content", WHEELHOUSE_GENERATED_CONTENT_DIR});
-        game::B::Reset();
+        steadytest::UseShippedContent();
         _AudioDefaults = engine::AudioSystem::DefaultConfig();
         engine::AudioSystem::SetDefaultConfig({.Output = engine::AudioOutput::Null});
         engine::UiSystem::SetScreenSize({1280, 720});
@@ -61,8 +57,7 @@ protected:
         engine::Runtime::Get().Reset();
         engine::InputSystem::Reset();
         engine::AudioSystem::SetDefaultConfig(_AudioDefaults);
-        engine::Resources::UnloadAll();
-        game::B::Reset();
+        steadytest::ReleaseShippedContent();
     }
 
 private:
